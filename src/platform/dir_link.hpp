@@ -1,0 +1,15 @@
+// A link to a folder, of the kind a scan must not follow (a junction on
+// Windows, a symbolic link on POSIX). Used by the self-test.
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// Makes link point at the folder target; true when it was made.
+bool make_dir_link(const std::filesystem::path& link, const std::filesystem::path& target);
+
+// Removes the link itself, never what it points at; failures are ignored.
+void remove_dir_link(const std::filesystem::path& link);
+
+}  // namespace platform

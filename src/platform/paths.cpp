@@ -1,0 +1,104 @@
+// Join and root-name rules of both systems, and the Windows long-path pattern.
+#include "platform/paths.hpp"
+
+#include "platform/text.hpp"
+
+namespace platform {
+namespace {
+
+template <class Ch>
+bool is_win_sep(Ch c) {
+  return c == Ch('\\') || c == Ch('/');
+}
+
+template <class Str, class View>
+void join_windows_impl(Str& folder, View name) {
+  using Ch = typename Str::value_type;
+  const bool ends_in_sep = !folder.empty() && is_win_sep(folder.back());
+  const bool bare_drive = folder.size() == 2 && folder[1] == Ch(':');
+  if (!ends_in_sep && !bare_drive) folder.push_back(Ch('\\'));
+  folder.append(name);
+}
+
+bool starts_with(std::u16string_view s, std::u16string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+void join_windows(std::string& folder, std::string_view name) { join_windows_impl(folder, name); }
+void join_windows(std::u16string& folder, std::u16string_view name) {
+  join_windows_impl(folder, name);
+}
+
+std::string root_name_windows(std::string_view path) {
+  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return std::string(path);
+}
+
+void finish_full_path_windows(std::string& path) {
+  if (path.size() == 2) path.push_back('\\');
+}
+
+bool pattern_needs_full_path(std::u16string_view p) {
+  if (starts_with(p, u"\\\\?\\") || starts_with(p, u"\\??\\")) return false;
+  // 248 units or more once the terminating NUL is counted.
+  if (p.size() + 1 >= 248) return true;
+  const bool drive_path = p.size() >= 3 && !is_win_sep(p[0]) && p[1] == u':' && is_win_sep(p[2]);
+  const bool two_separators = p.size() >= 2 && is_win_sep(p[0]) && is_win_sep(p[1]);
+  return !drive_path && !two_separators;
+}
+
+std::u16string prefix_long_path(std::u16string_view a) {
+  if (starts_with(a, u"\\\\?\\") || starts_with(a, u"\\??\\")) return std::u16string(a);
+  if (a.size() >= 4 && is_win_sep(a[0]) && is_win_sep(a[1]) && a[2] == u'.' && is_win_sep(a[3]))
+    return u"\\\\?\\" + std::u16string(a.substr(4));
+  if (a.size() >= 2 && is_win_sep(a[0]) && is_win_sep(a[1]))
+    return u"\\\\?\\UNC\\" + std::u16string(a.substr(2));
+  if (a.size() >= 2 && !is_win_sep(a[0]) && a[1] == u':') return u"\\\\?\\" + std::u16string(a);
+  return std::u16string(a);
+}
+
+void join_posix(std::string& folder, std::string_view name) {
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  folder.append(name);
+}
+
+std::string root_name_posix(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
+#ifdef _WIN32
+NativeString native_from_text(std::string_view text) {
+  const std::u16string u = utf8_to_utf16(text);
+  return NativeString(u.begin(), u.end());
+}
+std::string text_from_native(NativeView native) {
+  return utf16_to_utf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
+}
+void join_native(NativeString& folder, NativeView name) {
+  const bool ends_in_sep = !folder.empty() && is_win_sep(folder.back());
+  const bool bare_drive = folder.size() == 2 && folder[1] == L':';
+  if (!ends_in_sep && !bare_drive) folder.push_back(L'\\');
+  folder.append(name);
+}
+void append_full_path_component(std::string& path, std::string_view name) {
+  path.push_back('\\');
+  path.append(name);
+}
+std::string root_name(std::string_view path) { return root_name_windows(path); }
+void finish_full_path(std::string& path) { finish_full_path_windows(path); }
+#else
+NativeString native_from_text(std::string_view text) { return NativeString(text); }
+std::string text_from_native(NativeView native) { return utf8_lossy(native); }
+void join_native(NativeString& folder, NativeView name) { join_posix(folder, name); }
+void append_full_path_component(std::string& path, std::string_view name) {
+  join_posix(path, name);
+}
+std::string root_name(std::string_view path) { return root_name_posix(path); }
+void finish_full_path(std::string&) {}
+#endif
+
+}  // namespace platform

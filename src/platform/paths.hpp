@@ -1,0 +1,92 @@
+// Path rules of the scan: how a folder path and an entry name are joined, and
+// what name a scan root gets.
+//
+// Both systems' rules are plain string functions, compiled everywhere so that
+// the Windows forms are tested on Linux too; the unqualified names pick the
+// rules of the system Veloran was built for.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The operating system's own path form: bytes on Linux, UTF-16 on Windows.
+using NativeChar = std::filesystem::path::value_type;
+using NativeString = std::filesystem::path::string_type;
+using NativeView = std::basic_string_view<NativeChar>;
+
+// ---------------------------------------------------------------------------
+// Windows rules ("\" and "/" are separators; drives are "X:")
+// ---------------------------------------------------------------------------
+
+// Appends name to folder, with a "\" between them unless folder already ends
+// in "\" or "/" or is a bare drive ("C:").
+void join_windows(std::string& folder, std::string_view name);
+void join_windows(std::u16string& folder, std::u16string_view name);
+// The root's node name: every trailing "\" removed ("C:\" -> "C:").
+std::string root_name_windows(std::string_view path);
+// A node's full path: a two-byte result gets its "\" back ("C:" -> "C:\").
+void finish_full_path_windows(std::string& path);
+
+// Search pattern for a folder listing that works at any depth: the folder
+// joined with "*", given the long-path prefix when it needs one. full_path is
+// the system's absolute form of a relative or long pattern (GetFullPathNameW);
+// it returns false when that fails. Returns an empty text when the folder
+// cannot be listed at all.
+template <class FullPathFn>
+std::u16string long_search_pattern(std::u16string_view folder, FullPathFn&& full_path);
+// The prefix step alone, applied to an absolute pattern.
+std::u16string prefix_long_path(std::u16string_view absolute);
+// True when the pattern (NUL excluded) must go through GetFullPathNameW.
+bool pattern_needs_full_path(std::u16string_view pattern);
+
+// ---------------------------------------------------------------------------
+// POSIX rules ("/" is the only separator)
+// ---------------------------------------------------------------------------
+
+// Appends name to folder with a "/" between them unless folder ends in "/".
+void join_posix(std::string& folder, std::string_view name);
+// The root's node name: trailing "/" removed, but "/" itself stays "/".
+std::string root_name_posix(std::string_view path);
+
+// ---------------------------------------------------------------------------
+// Rules of this build
+// ---------------------------------------------------------------------------
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// A UTF-8 text as a native path, and back (lossy: invalid parts become U+FFFD).
+NativeString native_from_text(std::string_view text);
+std::string text_from_native(NativeView native);
+
+// Join in the native form (used for the paths of queued folders).
+void join_native(NativeString& folder, NativeView name);
+// One more component of a node's full path in UTF-8 text: on Windows always
+// "\" and the name, on POSIX the join rule.
+void append_full_path_component(std::string& path, std::string_view name);
+std::string root_name(std::string_view path);
+// Last touch on a node's full path (the Windows drive rule; nothing on POSIX).
+void finish_full_path(std::string& path);
+
+// ---------------------------------------------------------------------------
+// Template definitions
+// ---------------------------------------------------------------------------
+
+template <class FullPathFn>
+std::u16string long_search_pattern(std::u16string_view folder, FullPathFn&& full_path) {
+  if (folder.empty() || folder.find(u'\0') != std::u16string_view::npos) return {};
+  std::u16string pattern(folder);
+  join_windows(pattern, u"*");
+  if (!pattern_needs_full_path(pattern)) return pattern;
+  std::u16string absolute;
+  if (!full_path(pattern, absolute)) return {};
+  return prefix_long_path(absolute);
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// Folder links on POSIX: symbolic links.
+#include "platform/dir_link.hpp"
+
+#include <unistd.h>
+
+namespace platform {
+
+bool make_dir_link(const std::filesystem::path& link, const std::filesystem::path& target) {
+  return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+void remove_dir_link(const std::filesystem::path& link) { unlink(link.c_str()); }
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Facts about the machine and the running process.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace platform {
+
+// Number of processors the system reports; 0 when it cannot tell.
+unsigned processor_count();
+
+// The system's temporary folder.
+std::filesystem::path temp_folder();
+
+// The id of this process.
+std::uint32_t process_id();
+
+// A calendar date in local time.
+struct LocalDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+};
+
+// Last-write date of the running program's file, in local time; none when the
+// file or its metadata cannot be read.
+std::optional<LocalDate> program_file_date();
+
+// True when the process runs with administrator rights (root on POSIX).
+bool is_elevated();
+
+}  // namespace platform

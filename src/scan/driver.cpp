@@ -1,0 +1,66 @@
+// The scan driver: root node, a scoped group of workers, roll-up, sort.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/system.hpp"
+#include "scan/scan.hpp"
+#include "scan/worker.hpp"
+
+namespace scan {
+
+unsigned worker_count(unsigned processors) {
+  if (processors == 0) return 4;
+  return std::clamp(processors, 2u, 8u);
+}
+
+ScanResult run_scan(std::string_view path, ScanShared& shared) {
+  return run_scan_with_workers(path, shared, worker_count(platform::processor_count()));
+}
+
+ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsigned workers) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+
+  WorkerContext ctx(shared);
+  add_root(ctx.arena, platform::root_name(path));
+  ctx.arena.items.reserve(64 * 1024);
+  ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path)});
+
+  std::vector<NameStore> names(std::max(workers, 1u));
+  {
+    std::vector<std::jthread> group;
+    group.reserve(names.size());
+    for (NameStore& n : names) group.emplace_back([&ctx, &n] { scan_worker(ctx, n); });
+  }
+
+  ScanResult result;
+  result.nodes = std::move(ctx.arena);
+  for (NameStore& n : names) adopt_names(result.nodes.names, std::move(n));
+  roll_up(result.nodes);
+  sort_tree(result.nodes);
+  result.root_path = std::string(path);
+  result.unreadable = shared.unreadable.load();
+  result.folders = shared.folders.load();
+
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+  if (ns > 0) {
+    const long long whole = ns / 1'000'000'000;
+    const long long rest = ns % 1'000'000'000;
+    result.elapsed_secs = static_cast<float>(whole) + static_cast<float>(rest) / 1'000'000'000.0f;
+  }
+  return result;
+}
+
+void scan_thread_main(std::string path, std::shared_ptr<ScanShared> shared) {
+  ScanResult result = run_scan(path, *shared);
+  {
+    std::lock_guard slot(shared->result_lock);
+    shared->result = std::move(result);
+  }
+  shared->done.store(true, std::memory_order_release);
+}
+
+std::vector<Drive> list_drives() { return platform::list_volumes(); }
+
+}  // namespace scan

@@ -1,0 +1,167 @@
+// The scan engine: walks a folder tree on worker threads into one size tree.
+//
+// Everything Veloran shows comes from one `ScanResult`: a flat vector of
+// `Node`s that point at each other by index, each folder carrying the total
+// size and file count below it, children ordered largest first. While a scan
+// runs, the user interface and the scan share one `ScanShared` record of
+// progress counters, a cancel flag, a done flag and the slot for the result.
+//
+// Neighbours: platform/ lists folders and volumes; layout/ turns a folder of
+// the tree into chart geometry; app/ starts scans and shows their progress.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/volumes.hpp"
+
+namespace scan {
+
+// ---------------------------------------------------------------------------
+// The size tree
+// ---------------------------------------------------------------------------
+
+// Index into a tree's nodes. 0 is the root; every node's index is greater
+// than its parent's.
+using NodeIndex = std::uint32_t;
+
+// One file or folder. 40 bytes: the name lives in the tree's name store and
+// the children are a range of the tree's child order, so a node owns no heap.
+struct Node {
+  const char* name_data = nullptr;  // UTF-8, not terminated; see node_name
+  std::uint64_t size = 0;           // bytes; a folder's is the total below it
+  NodeIndex parent = 0;             // the root's parent is itself
+  std::uint32_t files = 0;          // 1 for a file; files below, for a folder
+  std::uint32_t first_child = 0;    // start of the children in child_order
+  std::uint32_t child_count = 0;    // number of entries directly inside
+  std::uint32_t name_size = 0;      // bytes of the name
+  bool is_dir = false;              // true for a folder (the root always)
+};
+
+// Stable storage for names: chunks that never move, so nodes can point in.
+struct NameStore {
+  std::vector<std::unique_ptr<char[]>> chunks;
+  char* free_at = nullptr;
+  std::size_t free_bytes = 0;
+};
+
+// Copies text into the store and returns the stored copy.
+std::string_view keep_name(NameStore& store, std::string_view text);
+
+// Moves every chunk of from into into (pointers into them stay valid).
+void adopt_names(NameStore& into, NameStore&& from);
+
+// The nodes of one scan. The entries of one folder take consecutive indices
+// [first_child, first_child + child_count); child_order holds, at those same
+// positions, the folder's children as they are to be shown (listing order
+// while the scan runs, largest first once it is finished).
+struct NodeTree {
+  std::vector<Node> items;
+  std::vector<NodeIndex> child_order;
+  NameStore names;
+
+  const Node& operator[](NodeIndex i) const { return items[i]; }
+  std::size_t size() const { return items.size(); }
+};
+
+// The children of a folder, in child order.
+std::span<const NodeIndex> children_of(const NodeTree& tree, NodeIndex folder);
+
+inline std::string_view node_name(const Node& n) { return {n.name_data, n.name_size}; }
+
+// ---------------------------------------------------------------------------
+// Building a tree (the workers and the driver use these; tests build fixtures)
+// ---------------------------------------------------------------------------
+
+// One entry of a folder listing, its name already UTF-8 and kept in a store
+// that lives as long as the tree.
+struct ListedEntry {
+  std::string_view name;
+  std::uint64_t size = 0;  // 0 for folders
+  bool is_dir = false;
+};
+
+// Starts an empty tree with the root folder as node 0, named name.
+void add_root(NodeTree& tree, std::string_view name);
+
+// Appends the entries of folder, in order, as its children; returns the index
+// of the first one. The folder must not have children yet.
+NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const ListedEntry> entries);
+
+// Totals every folder from the bottom up (one pass from the last index down).
+void roll_up(NodeTree& tree);
+
+// Orders one folder's children by size, largest first; equal sizes in any order.
+void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node>& nodes);
+
+// Sets up child_order and sorts every folder's children.
+void sort_tree(NodeTree& tree);
+
+// ---------------------------------------------------------------------------
+// Results and the record a running scan shares
+// ---------------------------------------------------------------------------
+
+// The outcome of one scan. The total size and file count are the root's.
+struct ScanResult {
+  NodeTree nodes;
+  std::string root_path;         // as the scan was started, unchanged
+  std::uint64_t unreadable = 0;  // folders that could not be (fully) listed
+  std::uint64_t folders = 0;     // folders whose listing was attempted
+  float elapsed_secs = 0;        // walk, roll-up and sort
+};
+
+// Shared by the user interface and one running scan (by reference counting
+// through std::shared_ptr when the scan runs on its own thread).
+struct ScanShared {
+  std::mutex current_folder_lock;  // workers only try it, never wait
+  std::string current_folder;      // the folder a worker finished last
+  std::mutex result_lock;
+  std::optional<ScanResult> result;  // filled once, then done is set
+  std::atomic<std::uint64_t> files{0};
+  std::atomic<std::uint64_t> folders{0};
+  std::atomic<std::uint64_t> bytes{0};
+  std::atomic<std::uint64_t> unreadable{0};
+  std::atomic<bool> cancel{false};  // set by the user interface only
+  std::atomic<bool> done{false};    // release after the result is stored
+};
+
+// A node's full path: the root path without trailing separators, then each
+// name down to the node (on Windows a two-byte result gets its "\" back).
+std::string node_full_path(const ScanResult& result, NodeIndex node);
+
+// ---------------------------------------------------------------------------
+// Running a scan
+// ---------------------------------------------------------------------------
+
+// Workers for a processor count: 4 when unknown (0), else clamped to 2..8.
+unsigned worker_count(unsigned processors);
+
+// Scans path with worker_count(processor_count()) workers and returns the
+// finished result. Blocks until every worker has ended (the tree is walked or
+// shared.cancel was set); never fails: what cannot be read is counted.
+ScanResult run_scan(std::string_view path, ScanShared& shared);
+
+// The same with a given number of workers (at least 1).
+ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsigned workers);
+
+// Body of a scan's background thread: runs the scan, stores the result in
+// shared's slot, then sets done.
+void scan_thread_main(std::string path, std::shared_ptr<ScanShared> shared);
+
+// ---------------------------------------------------------------------------
+// Drives
+// ---------------------------------------------------------------------------
+
+using Drive = platform::Volume;
+
+// The drives that can be scanned (see platform::list_volumes); may be empty.
+std::vector<Drive> list_drives();
+
+}  // namespace scan

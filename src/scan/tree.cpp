@@ -1,0 +1,105 @@
+// The size tree: name storage, appending a folder's entries, roll-up and sort.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+#include "scan/invariant.hpp"
+#include "scan/scan.hpp"
+
+namespace scan {
+
+namespace {
+constexpr std::size_t kNameChunkBytes = 64 * 1024;
+}
+
+std::string_view keep_name(NameStore& store, std::string_view text) {
+  if (text.size() > store.free_bytes) {
+    // Names longer than a chunk (only a root path can be) get a chunk of their own.
+    const std::size_t bytes = std::max(kNameChunkBytes, text.size());
+    store.chunks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    store.free_at = store.chunks.back().get();
+    store.free_bytes = bytes;
+  }
+  char* at = store.free_at;
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  store.free_at += text.size();
+  store.free_bytes -= text.size();
+  return {at, text.size()};
+}
+
+void adopt_names(NameStore& into, NameStore&& from) {
+  for (auto& c : from.chunks) into.chunks.push_back(std::move(c));
+  from.chunks.clear();
+  from.free_at = nullptr;
+  from.free_bytes = 0;
+}
+
+std::span<const NodeIndex> children_of(const NodeTree& tree, NodeIndex folder) {
+  const Node& n = tree.items[folder];
+  if (n.child_count == 0) return {};
+  if (tree.child_order.size() < std::size_t{n.first_child} + n.child_count)
+    die_broken_invariant("child order missing");
+  return {tree.child_order.data() + n.first_child, n.child_count};
+}
+
+void add_root(NodeTree& tree, std::string_view name) {
+  tree.items.clear();
+  tree.child_order.clear();
+  Node root;
+  const std::string_view kept = keep_name(tree.names, name);
+  root.name_data = kept.data();
+  root.name_size = static_cast<std::uint32_t>(kept.size());
+  root.is_dir = true;
+  tree.items.push_back(root);
+}
+
+NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const ListedEntry> entries) {
+  if (folder >= tree.items.size() || tree.items[folder].child_count != 0)
+    die_broken_invariant("folder listed twice or outside the tree");
+  const std::size_t base = tree.items.size();
+  if (base + entries.size() > std::numeric_limits<NodeIndex>::max())
+    die_broken_invariant("more nodes than an index can name");
+  tree.items[folder].first_child = static_cast<std::uint32_t>(base);
+  tree.items[folder].child_count = static_cast<std::uint32_t>(entries.size());
+  for (const ListedEntry& e : entries) {
+    Node n;
+    n.name_data = e.name.data();
+    n.name_size = static_cast<std::uint32_t>(e.name.size());
+    n.size = e.is_dir ? 0 : e.size;
+    n.parent = folder;
+    n.files = e.is_dir ? 0 : 1;
+    n.is_dir = e.is_dir;
+    tree.items.push_back(n);
+  }
+  return static_cast<NodeIndex>(base);
+}
+
+void roll_up(NodeTree& tree) {
+  auto& v = tree.items;
+  for (std::size_t i = v.size(); i-- > 1;) {
+    const NodeIndex p = v[i].parent;
+    if (p >= i) die_broken_invariant("parent index not below its child");
+    v[p].size += v[i].size;
+    v[p].files += v[i].files;
+  }
+}
+
+void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node>& nodes) {
+  std::sort(children.begin(), children.end(),
+            [&](NodeIndex a, NodeIndex b) { return nodes[a].size > nodes[b].size; });
+}
+
+void sort_tree(NodeTree& tree) {
+  tree.child_order.resize(tree.items.size());
+  std::iota(tree.child_order.begin(), tree.child_order.end(), NodeIndex{0});
+  for (const Node& n : tree.items) {
+    if (n.child_count < 2) continue;
+    sort_children_by_size(std::span(tree.child_order).subspan(n.first_child, n.child_count),
+                          tree.items);
+  }
+}
+
+}  // namespace scan

@@ -1,0 +1,88 @@
+// The worker loop. Locks, in the order one pass takes them (never two at
+// once): stack (take an item), node (append), current folder (try only),
+// stack (queue subfolders).
+#include "scan/worker.hpp"
+
+#include "platform/list_folder.hpp"
+#include "platform/text.hpp"
+
+namespace scan {
+namespace {
+
+// The entry's name as UTF-8, kept in the worker's store.
+std::string_view keep_entry_name(NameStore& names, platform::NativeView raw) {
+#ifndef _WIN32
+  if (platform::is_valid_utf8(raw)) return keep_name(names, raw);
+#endif
+  return keep_name(names, platform::text_from_native(raw));
+}
+
+}  // namespace
+
+void scan_worker(WorkerContext& ctx, NameStore& names) {
+  ScanShared& shared = ctx.shared;
+  platform::FolderListing listing;
+  std::vector<ListedEntry> entries;
+  std::vector<WorkItem> subfolders;
+
+  std::unique_lock stack(ctx.stack_lock);
+  for (;;) {
+    if (shared.cancel.load()) break;
+    if (ctx.pending.load() == 0) break;
+    if (ctx.work_stack.empty()) {
+      ctx.wake.wait(stack);
+      continue;
+    }
+    WorkItem item = std::move(ctx.work_stack.back());
+    ctx.work_stack.pop_back();
+    stack.unlock();
+
+    if (!platform::list_folder(item.path, listing)) shared.unreadable.fetch_add(1);
+    entries.clear();
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    for (const platform::ListedName& e : listing.entries) {
+      entries.push_back({keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir});
+      if (!e.is_dir) {
+        ++files;
+        bytes += e.size;
+      }
+    }
+
+    NodeIndex base;
+    {
+      std::lock_guard nodes(ctx.arena_lock);
+      base = append_children(ctx.arena, item.node, entries);
+    }
+
+    shared.files.fetch_add(files);
+    shared.bytes.fetch_add(bytes);
+    shared.folders.fetch_add(1);
+
+    if (shared.current_folder_lock.try_lock()) {
+      shared.current_folder = platform::text_from_native(item.path);
+      shared.current_folder_lock.unlock();
+    }
+
+    subfolders.clear();
+    for (std::size_t k = 0; k < listing.entries.size(); ++k) {
+      const platform::ListedName& e = listing.entries[k];
+      if (!e.is_dir) continue;
+      WorkItem sub{static_cast<NodeIndex>(base + k), item.path};
+      platform::join_native(sub.path, platform::entry_name(listing, e));
+      subfolders.push_back(std::move(sub));
+    }
+
+    stack.lock();
+    ctx.pending.fetch_add(subfolders.size());
+    for (WorkItem& sub : subfolders) ctx.work_stack.push_back(std::move(sub));
+    ctx.pending.fetch_sub(1);
+    stack.unlock();
+    ctx.wake.notify_all();
+    stack.lock();
+  }
+  stack.unlock();
+  ctx.wake.notify_all();
+}
+
+}  // namespace scan
