@@ -1,1 +1,60 @@
+// Reading the command line and composing the window title.
+#include "app/launch_options.hpp"
 
+#include <algorithm>
+
+#include "platform/text.hpp"
+
+namespace app {
+
+std::vector<std::string> arguments_from_argv(int argc, const char* const argv[]) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(platform::utf8_lossy(argv[i]));
+  return args;
+}
+
+bool has_selftest(std::span<const std::string> args) {
+  return std::find(args.begin(), args.end(), "--selftest") != args.end();
+}
+
+std::string fix_drive_path(std::string value) {
+  if (value.size() == 2 && value[1] == ':') value += '\\';
+  return value;
+}
+
+LaunchOptions parse_launch_options(std::span<const std::string> args) {
+  LaunchOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (arg == "--heat") {
+      options.color_mode = layout::ColorMode::Heat;
+    } else if (arg == "--scan" || arg == "--shot" || arg == "--view") {
+      if (!has_value) continue;
+      const std::string& value = args[++i];
+      if (arg == "--scan") {
+        options.scan_path = fix_drive_path(value);
+      } else if (arg == "--shot") {
+        options.shot_path = value;
+      } else {
+        options.view = value == "sunburst" ? layout::ViewMode::Ring : layout::ViewMode::Treemap;
+      }
+    }
+  }
+  return options;
+}
+
+std::string compose_window_title(std::optional<platform::LocalDate> program_date, bool elevated) {
+  std::string title = "Veloran";
+  if (program_date) {
+    title += "　更新:";
+    title += std::to_string(program_date->year) + "-" + std::to_string(program_date->month) + "-" +
+             std::to_string(program_date->day);
+  }
+  if (elevated) title += "　［系統管理員］";
+  return title;
+}
+
+std::string window_title() { return compose_window_title(platform::program_file_date(), platform::is_elevated()); }
+
+}  // namespace app

@@ -1,1 +1,25 @@
+// The self-test run: tree, scan, checks, clean-up, summary.
+#include "selftest/selftest.hpp"
 
+#include <iostream>
+
+#include "platform/paths.hpp"
+
+namespace selftest {
+
+int run_selftest() {
+  const std::filesystem::path root = test_root();
+  const bool link_made = build_test_tree(root);
+
+  // The scan owns no thread of ours: it runs here and joins its workers.
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(platform::text_from_native(root.native()), shared);
+
+  Report report{&std::cout};
+  run_checks(result, link_made, report);
+  remove_test_tree(root);
+  report_summary(report);
+  return static_cast<int>(report.failures);
+}
+
+}  // namespace selftest

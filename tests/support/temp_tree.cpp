@@ -17,6 +17,7 @@ TempTree::TempTree() {
           ("veloran_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
   fs::remove_all(root_);
   fs::create_directories(root_);
+  chmod(root_.c_str(), 0755);  // reachable by the unprivileged user of some tests
 }
 
 TempTree::~TempTree() {

@@ -1,0 +1,102 @@
+// How Linux describes its mounted volumes, read as text and folder trees.
+//
+// The drive list on Linux comes from three places: /proc/self/mountinfo (what
+// is mounted where), /dev/disk/by-label (names of filesystems) and /sys/block
+// (whether a disk is removable). Everything here works on text or on a folder
+// given by the caller, so it is tested on fixtures; posix/volumes.cpp only
+// points it at the real files and adds the space figures from statvfs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/volumes.hpp"
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Reading /proc/self/mountinfo
+// ---------------------------------------------------------------------------
+
+// One mount: the fields of a mountinfo line the drive list needs.
+struct MountEntry {
+  std::string mount_path;       // where it is mounted, escapes undone (bytes)
+  std::string fs_type;          // "ext4", "nfs4", "fuse.sshfs"
+  std::string source;           // "/dev/sda1", "server:/export", escapes undone
+  std::uint32_t dev_major = 0;  // the device number the kernel gives the mount
+  std::uint32_t dev_minor = 0;
+};
+
+// Undoes the kernel's octal escapes ("\040" is a space, "\134" a backslash);
+// a backslash not followed by three octal digits stays as it is.
+std::string unescape_octal(std::string_view field);
+
+// One mountinfo line; none when it lacks a field the drive list needs.
+std::optional<MountEntry> parse_mountinfo_line(std::string_view line);
+
+// Every well-formed line, in the order of the text (the order of mounting).
+std::vector<MountEntry> parse_mountinfo(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Kinds of filesystems
+// ---------------------------------------------------------------------------
+
+// Kernel-made filesystems that hold no user data (proc, sysfs, tmpfs,
+// squashfs images, overlay, cgroup, ...).
+bool is_pseudo_filesystem(std::string_view fs_type);
+
+// Filesystems whose data lies on another machine or host (nfs, cifs, sshfs, 9p).
+bool is_network_filesystem(std::string_view fs_type);
+
+// Filesystems of optical media (iso9660, udf).
+bool is_optical_filesystem(std::string_view fs_type);
+
+// The kind shown for a volume without a label: network and optical by the
+// filesystem type, otherwise removable when its disk says so, else fixed.
+VolumeKind volume_kind_of(std::string_view fs_type, bool removable_disk);
+
+// ---------------------------------------------------------------------------
+// Choosing the volumes
+// ---------------------------------------------------------------------------
+
+// True for a mount that holds real data: "/" whatever its type (an overlay in
+// a container), else a non-pseudo filesystem on a block device ("/dev/...")
+// or a network filesystem, or a pooled one that names no device (zfs).
+bool holds_real_data(const MountEntry& mount);
+
+// The mounts that can be seen and hold real data, in mountinfo order: a mount
+// path mounted again later is hidden by the later mount.
+std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts);
+
+// One mount per device (the shortest mount path; the first in byte order
+// among equals), sorted by mount path in byte order.
+std::vector<MountEntry> one_per_device(std::vector<MountEntry> mounts);
+
+// data_mounts, then one_per_device.
+std::vector<MountEntry> choose_volume_mounts(std::vector<MountEntry> mounts);
+
+// ---------------------------------------------------------------------------
+// Labels and disks
+// ---------------------------------------------------------------------------
+
+// Undoes udev's escapes in a /dev/disk/by-label name ("My\x20Disk"); the
+// result is UTF-8, anything undecodable replaced by U+FFFD.
+std::string unescape_label(std::string_view link_name);
+
+// The label of the device at source: the name of the link in by_label_dir
+// whose target resolves to the same file as source. Empty when there is none
+// (the first in name order when several match).
+std::string label_for_device(const std::filesystem::path& by_label_dir,
+                             const std::filesystem::path& source);
+
+// True when sys_root/block/<disk>/removable reads 1, the disk being the one
+// of device major:minor (found through sys_root/dev/block/major:minor; a
+// partition's disk is its parent). sys_root is "/sys" on a live system.
+bool is_removable_disk(const std::filesystem::path& sys_root, std::uint32_t major,
+                       std::uint32_t minor);
+
+}  // namespace platform

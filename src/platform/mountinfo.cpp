@@ -1,0 +1,188 @@
+// Reading /proc/self/mountinfo and choosing the mounts that become volumes.
+//
+// A line reads "36 35 98:0 /root /mnt/point opts [optional...] - type source
+// superopts"; the optional fields end at a lone "-". Which mounts are kept is
+// decided here on the parsed records alone, so that fixtures cover it.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "platform/linux_mounts.hpp"
+
+namespace platform {
+namespace {
+
+// Kept sorted: looked up with binary search.
+constexpr std::array kPseudoFilesystems = {
+    std::string_view("anon_inodefs"),   "autofs",        "binfmt_misc",
+    "bpf",                               "cgroup",        "cgroup2",
+    "configfs",                          "debugfs",       "devfs",
+    "devpts",                            "devtmpfs",      "efivarfs",
+    "fuse.gvfs-fuse-daemon",             "fuse.gvfsd-fuse", "fuse.lxcfs",
+    "fuse.portal",                       "fuse.snapfuse", "fuse.squashfuse",
+    "fusectl",                           "hugetlbfs",     "mqueue",
+    "nfsd",                              "nsfs",          "overlay",
+    "pipefs",                            "proc",          "pstore",
+    "ramfs",                             "rootfs",        "rpc_pipefs",
+    "securityfs",                        "selinuxfs",     "sockfs",
+    "squashfs",                          "sysfs",         "tmpfs",
+    "tracefs",
+};
+
+// Another machine's data, or the host's for a virtual machine (9p, virtiofs).
+constexpr std::array kNetworkFilesystems = {
+    std::string_view("9p"), "afs",          "beegfs",          "ceph",
+    "cifs",                 "coda",         "davfs",           "fuse.ceph-fuse",
+    "fuse.glusterfs",       "fuse.rclone",  "fuse.s3fs",       "fuse.sshfs",
+    "fuse.vmhgfs-fuse",     "glusterfs",    "gpfs",            "lustre",
+    "ncpfs",                "nfs",          "nfs4",            "orangefs",
+    "smb3",                 "smbfs",        "sshfs",           "vboxsf",
+    "virtiofs",             "vmhgfs",
+};
+
+constexpr std::array kOpticalFilesystems = {std::string_view("iso9660"), "udf"};
+
+// Filesystems whose source names a storage pool rather than a device.
+constexpr std::array kPooledFilesystems = {std::string_view("zfs")};
+
+constexpr std::string_view kBlockDevicePrefix = "/dev/";
+
+template <std::size_t N>
+bool sorted_contains(const std::array<std::string_view, N>& words, std::string_view word) {
+  return std::binary_search(words.begin(), words.end(), word);
+}
+
+bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
+
+// The next space-separated field from pos on; advances pos past it.
+std::string_view next_field(std::string_view line, std::size_t& pos) {
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  const std::size_t start = pos;
+  while (pos < line.size() && line[pos] != ' ') ++pos;
+  return line.substr(start, pos - start);
+}
+
+bool parse_device(std::string_view field, std::uint32_t& major, std::uint32_t& minor) {
+  const std::size_t colon = field.find(':');
+  if (colon == std::string_view::npos) return false;
+  const char* end = field.data() + field.size();
+  const auto a = std::from_chars(field.data(), field.data() + colon, major);
+  const auto b = std::from_chars(field.data() + colon + 1, end, minor);
+  return a.ec == std::errc() && a.ptr == field.data() + colon && b.ec == std::errc() &&
+         b.ptr == end;
+}
+
+}  // namespace
+
+std::string unescape_octal(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && is_octal_digit(field[i + 1]) &&
+        is_octal_digit(field[i + 2]) && is_octal_digit(field[i + 3])) {
+      const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+      out.push_back(static_cast<char>(value));
+      i += 3;
+    } else {
+      out.push_back(field[i]);
+    }
+  }
+  return out;
+}
+
+std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::size_t pos = 0;
+  next_field(line, pos);  // mount id
+  next_field(line, pos);  // parent id
+  const std::string_view device = next_field(line, pos);
+  next_field(line, pos);  // root of the mount inside its filesystem
+  const std::string_view mount_point = next_field(line, pos);
+  if (next_field(line, pos).empty()) return std::nullopt;  // mount options
+  for (;;) {
+    const std::string_view optional = next_field(line, pos);
+    if (optional.empty()) return std::nullopt;
+    if (optional == "-") break;
+  }
+  const std::string_view type = next_field(line, pos);
+  const std::string_view source = next_field(line, pos);
+
+  MountEntry entry;
+  if (type.empty() || mount_point.empty() ||
+      !parse_device(device, entry.dev_major, entry.dev_minor)) {
+    return std::nullopt;
+  }
+  entry.mount_path = unescape_octal(mount_point);
+  entry.fs_type = unescape_octal(type);
+  entry.source = unescape_octal(source);
+  return entry;
+}
+
+std::vector<MountEntry> parse_mountinfo(std::string_view text) {
+  std::vector<MountEntry> out;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    if (auto entry = parse_mountinfo_line(text.substr(0, end))) out.push_back(std::move(*entry));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return out;
+}
+
+bool is_pseudo_filesystem(std::string_view fs_type) {
+  return sorted_contains(kPseudoFilesystems, fs_type);
+}
+
+bool is_network_filesystem(std::string_view fs_type) {
+  return sorted_contains(kNetworkFilesystems, fs_type);
+}
+
+bool is_optical_filesystem(std::string_view fs_type) {
+  return sorted_contains(kOpticalFilesystems, fs_type);
+}
+
+VolumeKind volume_kind_of(std::string_view fs_type, bool removable_disk) {
+  if (is_network_filesystem(fs_type)) return VolumeKind::Remote;
+  if (is_optical_filesystem(fs_type)) return VolumeKind::Optical;
+  return removable_disk ? VolumeKind::Removable : VolumeKind::Fixed;
+}
+
+bool holds_real_data(const MountEntry& mount) {
+  if (mount.mount_path == "/") return true;
+  if (is_pseudo_filesystem(mount.fs_type)) return false;
+  return is_network_filesystem(mount.fs_type) || mount.source.starts_with(kBlockDevicePrefix) ||
+         sorted_contains(kPooledFilesystems, mount.fs_type);
+}
+
+std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts) {
+  std::map<std::string_view, std::size_t> topmost;  // mount path -> last index
+  for (std::size_t i = 0; i < mounts.size(); ++i) topmost[mounts[i].mount_path] = i;
+  std::vector<MountEntry> out;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    if (topmost[mounts[i].mount_path] == i && holds_real_data(mounts[i])) out.push_back(mounts[i]);
+  }
+  return out;
+}
+
+std::vector<MountEntry> one_per_device(std::vector<MountEntry> mounts) {
+  std::sort(mounts.begin(), mounts.end(), [](const MountEntry& a, const MountEntry& b) {
+    if (a.mount_path.size() != b.mount_path.size()) return a.mount_path.size() < b.mount_path.size();
+    return a.mount_path < b.mount_path;
+  });
+  std::set<std::pair<std::uint32_t, std::uint32_t>> seen;
+  std::vector<MountEntry> out;
+  for (MountEntry& m : mounts) {
+    if (seen.insert({m.dev_major, m.dev_minor}).second) out.push_back(std::move(m));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const MountEntry& a, const MountEntry& b) { return a.mount_path < b.mount_path; });
+  return out;
+}
+
+std::vector<MountEntry> choose_volume_mounts(std::vector<MountEntry> mounts) {
+  return one_per_device(data_mounts(std::move(mounts)));
+}
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+// Totals, order and counts of finished scans of real trees.
+#include <gtest/gtest.h>
+
+#include "scan_fixture.hpp"
+#include "temp_tree.hpp"
+
+using scantest::child_named;
+using scantest::expect_consistent;
+using scantest::scan_path;
+
+TEST(Totals, FilesRollUpAndChildrenComeLargestFirst) {
+  testsupport::TempTree t;
+  t.file("small.bin", 100);
+  t.file("mid.bin", 300);
+  t.file("sub/big.bin", 500);
+  const scan::ScanResult r = scan_path(t.path());
+  expect_consistent(r);
+  EXPECT_EQ(r.nodes[0].size, 900u);
+  EXPECT_EQ(r.nodes[0].files, 3u);
+  EXPECT_EQ(r.folders, 2u);
+  EXPECT_EQ(r.unreadable, 0u);
+  const auto kids = scan::children_of(r.nodes, 0);
+  ASSERT_EQ(kids.size(), 3u);
+  EXPECT_EQ(scan::node_name(r.nodes[kids[0]]), "sub");
+  EXPECT_EQ(r.nodes[kids[0]].size, 500u);
+  EXPECT_EQ(r.nodes[kids[0]].files, 1u);
+  EXPECT_EQ(scan::node_name(r.nodes[kids[1]]), "mid.bin");
+  EXPECT_EQ(scan::node_name(r.nodes[kids[2]]), "small.bin");
+  EXPECT_GE(r.elapsed_secs, 0.0f);
+  EXPECT_EQ(r.root_path, t.path());
+}
+
+TEST(Totals, EmptyFolderIsRootAlone) {
+  testsupport::TempTree t;
+  const scan::ScanResult r = scan_path(t.path());
+  ASSERT_EQ(r.nodes.size(), 1u);
+  EXPECT_EQ(r.nodes[0].size, 0u);
+  EXPECT_EQ(r.nodes[0].files, 0u);
+  EXPECT_TRUE(r.nodes[0].is_dir);
+  EXPECT_EQ(r.folders, 1u);
+  EXPECT_EQ(r.unreadable, 0u);
+}
+
+TEST(Totals, EmptyFilesCountButWeighNothing) {
+  testsupport::TempTree t;
+  for (int i = 0; i < 5; ++i) t.file("e" + std::to_string(i), 0);
+  t.folder("empty");
+  const scan::ScanResult r = scan_path(t.path());
+  expect_consistent(r);
+  EXPECT_EQ(r.nodes[0].size, 0u);
+  EXPECT_EQ(r.nodes[0].files, 5u);
+  const scan::Node& empty = r.nodes[child_named(r, 0, "empty")];
+  EXPECT_EQ(empty.size, 0u);
+  EXPECT_EQ(empty.files, 0u);
+  EXPECT_EQ(empty.child_count, 0u);
+}
+
+// A deeper tree: the root's totals are the sums over all file nodes and every
+// folder node was listed exactly once, whatever the number of workers.
+TEST(Totals, WholeTreeAgreesForAnyWorkerCount) {
+  testsupport::TempTree t;
+  std::uint64_t bytes = 0;
+  int files = 0;
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b < 5; ++b)
+      for (int c = 0; c < 4; ++c) {
+        const std::uint64_t size = 10 * a + 3 * b + c;
+        t.file("d" + std::to_string(a) + "/e" + std::to_string(b) + "/f" + std::to_string(c), size);
+        bytes += size;
+        ++files;
+      }
+  for (unsigned workers : {1u, 2u, 8u, 32u}) {
+    SCOPED_TRACE(workers);
+    const scan::ScanResult r = scan_path(t.path(), workers);
+    expect_consistent(r);
+    EXPECT_EQ(r.nodes[0].size, bytes);
+    EXPECT_EQ(r.nodes[0].files, static_cast<std::uint32_t>(files));
+    std::uint64_t dirs = 0;
+    for (const scan::Node& n : r.nodes.items) dirs += n.is_dir;
+    EXPECT_EQ(r.folders, dirs);
+    EXPECT_EQ(dirs, 1u + 6u + 30u);
+    EXPECT_EQ(r.nodes.size(), dirs + static_cast<std::uint64_t>(files));
+  }
+}
+
+TEST(Totals, TrailingSeparatorsLeaveTheRootName) {
+  testsupport::TempTree t;
+  t.file("x", 1);
+  const scan::ScanResult r = scan_path(t.path() + "//");
+  EXPECT_EQ(scan::node_name(r.nodes[0]), t.path());
+  EXPECT_EQ(r.root_path, t.path() + "//");
+  EXPECT_EQ(r.nodes[0].size, 1u);
+  EXPECT_EQ(scan::node_full_path(r, child_named(r, 0, "x")), t.path() + "/x");
+}
+
+TEST(Totals, ProgressCountersMatchTheResult) {
+  testsupport::TempTree t;
+  t.file("a/1", 10);
+  t.file("a/2", 20);
+  t.file("b/3", 30);
+  scan::ScanShared shared;
+  const scan::ScanResult r = scan::run_scan(t.path(), shared);
+  EXPECT_EQ(shared.files.load(), 3u);
+  EXPECT_EQ(shared.bytes.load(), 60u);
+  EXPECT_EQ(shared.folders.load(), r.folders);
+  EXPECT_EQ(shared.folders.load(), 3u);
+  EXPECT_FALSE(shared.current_folder.empty());
+}
+
+TEST(WorkerCount, ProcessorCountIsClampedToTwoToEight) {
+  const struct {
+    unsigned processors, workers;
+  } cases[] = {{0, 4}, {1, 2}, {2, 2}, {3, 3}, {6, 6}, {8, 8}, {16, 8}, {1024, 8}};
+  for (const auto& c : cases) EXPECT_EQ(scan::worker_count(c.processors), c.workers) << c.processors;
+}
