@@ -4,7 +4,7 @@
 // superopts"; the optional fields end at a lone "-". Which mounts are kept is
 // decided here on the parsed records alone, so that fixtures cover it.
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <charconv>
 #include <map>
 #include <set>
@@ -16,43 +16,36 @@ namespace platform {
 namespace {
 
 // Kept sorted: looked up with binary search.
-constexpr std::array kPseudoFilesystems = {
-    std::string_view("anon_inodefs"),   "autofs",        "binfmt_misc",
-    "bpf",                               "cgroup",        "cgroup2",
-    "configfs",                          "debugfs",       "devfs",
-    "devpts",                            "devtmpfs",      "efivarfs",
-    "fuse.gvfs-fuse-daemon",             "fuse.gvfsd-fuse", "fuse.lxcfs",
-    "fuse.portal",                       "fuse.snapfuse", "fuse.squashfuse",
-    "fusectl",                           "hugetlbfs",     "mqueue",
-    "nfsd",                              "nsfs",          "overlay",
-    "pipefs",                            "proc",          "pstore",
-    "ramfs",                             "rootfs",        "rpc_pipefs",
-    "securityfs",                        "selinuxfs",     "sockfs",
-    "squashfs",                          "sysfs",         "tmpfs",
-    "tracefs",
+constexpr std::string_view kPseudoFilesystems[] = {
+    "anon_inodefs", "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs",
+    "devfs", "devpts", "devtmpfs", "efivarfs", "fuse.gvfs-fuse-daemon", "fuse.gvfsd-fuse",
+    "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fuse.squashfuse", "fusectl", "hugetlbfs",
+    "mqueue", "nfsd", "nsfs", "overlay", "pipefs", "proc", "pstore", "ramfs", "rootfs",
+    "rpc_pipefs", "securityfs", "selinuxfs", "sockfs", "squashfs", "sysfs", "tmpfs", "tracefs",
 };
 
 // Another machine's data, or the host's for a virtual machine (9p, virtiofs).
-constexpr std::array kNetworkFilesystems = {
-    std::string_view("9p"), "afs",          "beegfs",          "ceph",
-    "cifs",                 "coda",         "davfs",           "fuse.ceph-fuse",
-    "fuse.glusterfs",       "fuse.rclone",  "fuse.s3fs",       "fuse.sshfs",
-    "fuse.vmhgfs-fuse",     "glusterfs",    "gpfs",            "lustre",
-    "ncpfs",                "nfs",          "nfs4",            "orangefs",
-    "smb3",                 "smbfs",        "sshfs",           "vboxsf",
-    "virtiofs",             "vmhgfs",
+constexpr std::string_view kNetworkFilesystems[] = {
+    "9p", "afs", "beegfs", "ceph", "cifs", "coda", "davfs", "fuse.ceph-fuse", "fuse.glusterfs",
+    "fuse.rclone", "fuse.s3fs", "fuse.sshfs", "fuse.vmhgfs-fuse", "glusterfs", "gpfs", "lustre",
+    "ncpfs", "nfs", "nfs4", "orangefs", "smb3", "smbfs", "sshfs", "vboxsf", "virtiofs",
+    "vmhgfs",
 };
 
-constexpr std::array kOpticalFilesystems = {std::string_view("iso9660"), "udf"};
+constexpr std::string_view kOpticalFilesystems[] = {"iso9660", "udf"};
 
 // Filesystems whose source names a storage pool rather than a device.
-constexpr std::array kPooledFilesystems = {std::string_view("zfs")};
+constexpr std::string_view kPooledFilesystems[] = {"zfs"};
+
+static_assert(std::is_sorted(std::begin(kPseudoFilesystems), std::end(kPseudoFilesystems)));
+static_assert(std::is_sorted(std::begin(kNetworkFilesystems), std::end(kNetworkFilesystems)));
+static_assert(std::is_sorted(std::begin(kOpticalFilesystems), std::end(kOpticalFilesystems)));
 
 constexpr std::string_view kBlockDevicePrefix = "/dev/";
 
 template <std::size_t N>
-bool sorted_contains(const std::array<std::string_view, N>& words, std::string_view word) {
-  return std::binary_search(words.begin(), words.end(), word);
+bool sorted_contains(const std::string_view (&words)[N], std::string_view word) {
+  return std::binary_search(std::begin(words), std::end(words), word);
 }
 
 bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }

@@ -33,7 +33,7 @@ int open_folder(const std::string& path) {
       return -1;
     }
     piece.assign(path, pos, cut - pos);
-    if (piece.empty()) piece = pos == 0 ? "/" : ".";
+    if (piece.empty()) piece.assign(1, pos == 0 ? '/' : '.');
     const int next = openat(dir, piece.c_str(), kOpenFlags);
     if (dir != AT_FDCWD) close(dir);
     if (next < 0) return -1;
@@ -41,7 +41,7 @@ int open_folder(const std::string& path) {
     pos = cut + 1;
   }
   piece.assign(path, pos);
-  if (piece.empty()) piece = ".";
+  if (piece.empty()) piece.assign(1, '.');
   const int fd = openat(dir, piece.c_str(), kOpenFlags);
   if (dir != AT_FDCWD) close(dir);
   return fd;

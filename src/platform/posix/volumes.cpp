@@ -1,5 +1,76 @@
+// The drive list on Linux: the mounts that hold real data, with the space
+// statvfs reports and a label from /dev/disk/by-label or a word for the kind.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/linux_mounts.hpp"
 #include "platform/volumes.hpp"
 
 namespace platform {
-std::vector<Volume> list_volumes() { return {}; }
+namespace {
+
+constexpr const char* kMountinfoFile = "/proc/self/mountinfo";
+constexpr const char* kByLabelDir = "/dev/disk/by-label";
+constexpr const char* kSysRoot = "/sys";
+constexpr std::string_view kDevicePrefix = "/dev/";
+
+std::string read_mountinfo() {
+  std::ifstream in(kMountinfoFile);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A file bind-mounted into a container (/etc/hosts) is no volume to scan.
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The device whose disk may be removable: the source's when it is a block
+// device, else the number the mount carries (0:x is no disk at all).
+bool disk_is_removable(const MountEntry& m) {
+  struct stat st;
+  if (m.source.starts_with(kDevicePrefix) && stat(m.source.c_str(), &st) == 0 &&
+      S_ISBLK(st.st_mode)) {
+    return is_removable_disk(kSysRoot, major(st.st_rdev), minor(st.st_rdev));
+  }
+  return m.dev_major != 0 && is_removable_disk(kSysRoot, m.dev_major, m.dev_minor);
+}
+
+std::string label_of(const MountEntry& m) {
+  std::string label = label_for_device(kByLabelDir, m.source);
+  if (!label.empty()) return label;
+  const bool by_type = is_network_filesystem(m.fs_type) || is_optical_filesystem(m.fs_type);
+  return std::string(volume_kind_word(volume_kind_of(m.fs_type, !by_type && disk_is_removable(m))));
+}
+
+}  // namespace
+
+std::vector<Volume> list_volumes() {
+  std::vector<MountEntry> mounts = data_mounts(parse_mountinfo(read_mountinfo()));
+  // Before one per device, so that a file mount cannot stand in for its device.
+  std::erase_if(mounts, [](const MountEntry& m) { return !is_folder(m.mount_path); });
+  mounts = one_per_device(std::move(mounts));
+
+  std::vector<Volume> out;
+  for (const MountEntry& m : mounts) {
+    struct statvfs space;
+    if (statvfs(m.mount_path.c_str(), &space) != 0) continue;
+    const std::uint64_t total = std::uint64_t{space.f_blocks} * space.f_frsize;
+    if (total == 0) continue;
+    Volume v;
+    v.root = m.mount_path;
+    v.label = label_of(m);
+    v.total_bytes = total;
+    v.free_bytes = std::uint64_t{space.f_bfree} * space.f_frsize;
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
 }  // namespace platform

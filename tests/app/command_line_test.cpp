@@ -1,0 +1,113 @@
+// Reading the command line: value options, the drive fix-up, later-wins, and
+// the self-test hand-over wherever "--selftest" stands.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/launch_options.hpp"
+
+namespace {
+
+using layout::ColorMode;
+using layout::ViewMode;
+
+struct OptionsCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::optional<std::string> scan_path;
+  std::optional<std::string> shot_path;
+  ViewMode view = ViewMode::Treemap;
+  ColorMode color_mode = ColorMode::Branch;
+};
+
+const OptionsCase kOptions[] = {
+    {"no arguments", {}, std::nullopt, std::nullopt},
+    {"drive letter gets its backslash", {"--scan", "C:"}, "C:\\", std::nullopt},
+    {"lower-case drive letter too", {"--scan", "c:"}, "c:\\", std::nullopt},
+    {"drive root stays", {"--scan", "C:\\"}, "C:\\", std::nullopt},
+    {"colon not second of two bytes", {"--scan", "C:x"}, "C:x", std::nullopt},
+    {"two bytes without colon", {"--scan", "CD"}, "CD", std::nullopt},
+    {"other values unchanged, not trimmed", {"--scan", " /data/ "}, " /data/ ", std::nullopt},
+    {"empty value stays empty", {"--scan", ""}, "", std::nullopt},
+    {"--scan as last argument", {"--scan"}, std::nullopt, std::nullopt},
+    {"--scan takes the next argument whatever it is", {"--scan", "--heat"}, "--heat", std::nullopt},
+    {"later --scan wins", {"--scan", "a", "--scan", "D:"}, "D:\\", std::nullopt},
+    {"last --scan without value keeps the earlier one", {"--scan", "a", "--scan"}, "a", std::nullopt},
+    {"--shot verbatim, no drive fix-up", {"--shot", "C:"}, std::nullopt, "C:"},
+    {"later --shot wins", {"--shot", "a.png", "--shot", "b.png"}, std::nullopt, "b.png"},
+    {"--shot as last argument", {"--shot"}, std::nullopt, std::nullopt},
+    {"sunburst selects the ring chart", {"--view", "sunburst"}, std::nullopt, std::nullopt, ViewMode::Ring},
+    {"matching is case-sensitive", {"--view", "Sunburst"}, std::nullopt, std::nullopt, ViewMode::Treemap},
+    {"a later --view replaces sunburst",
+     {"--view", "sunburst", "--view", "treemap"},
+     std::nullopt,
+     std::nullopt,
+     ViewMode::Treemap},
+    {"--view as last argument leaves the view",
+     {"--view", "sunburst", "--view"},
+     std::nullopt,
+     std::nullopt,
+     ViewMode::Ring},
+    {"--view eats --heat", {"--view", "--heat"}, std::nullopt, std::nullopt, ViewMode::Treemap, ColorMode::Branch},
+    {"--heat", {"--heat"}, std::nullopt, std::nullopt, ViewMode::Treemap, ColorMode::Heat},
+    {"--heat twice", {"--heat", "x", "--heat"}, std::nullopt, std::nullopt, ViewMode::Treemap, ColorMode::Heat},
+    {"nothing resets the colouring",
+     {"--heat", "--view", "treemap"},
+     std::nullopt,
+     std::nullopt,
+     ViewMode::Treemap,
+     ColorMode::Heat},
+    {"an equals sign joins nothing", {"--scan=C:\\"}, std::nullopt, std::nullopt},
+    {"options are not abbreviated or case-folded", {"--SCAN", "x", "--sc", "y", "-heat"}, std::nullopt, std::nullopt},
+    {"all together",
+     {"stray", "--shot", "out.png", "--view", "sunburst", "--heat", "--scan", "E:"},
+     "E:\\",
+     "out.png",
+     ViewMode::Ring,
+     ColorMode::Heat},
+};
+
+TEST(LaunchOptions, CollectsTheOptions) {
+  for (const OptionsCase& c : kOptions) {
+    SCOPED_TRACE(c.what);
+    const app::LaunchOptions o = app::parse_launch_options(c.args);
+    EXPECT_EQ(o.scan_path, c.scan_path);
+    EXPECT_EQ(o.shot_path, c.shot_path);
+    EXPECT_EQ(o.view, c.view);
+    EXPECT_EQ(o.color_mode, c.color_mode);
+  }
+}
+
+struct SelftestCase {
+  std::vector<std::string> args;
+  bool selftest = false;
+};
+
+const SelftestCase kSelftest[] = {
+    {{}, false},
+    {{"--selftest"}, true},
+    {{"--shot", "--selftest"}, true},
+    {{"--scan", "C:", "--heat", "--selftest"}, true},
+    {{"--selftest", "--scan", "C:"}, true},
+    {{"--selftest=1"}, false},
+    {{"--SELFTEST"}, false},
+    {{"-selftest", " --selftest"}, false},
+};
+
+TEST(LaunchOptions, SelftestCountsWhereverItStands) {
+  for (const SelftestCase& c : kSelftest) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(app::has_selftest(c.args), c.selftest);
+  }
+}
+
+TEST(LaunchOptions, ArgumentsSkipTheProgramNameAndReplaceInvalidBytes) {
+  const char* argv[] = {"veloran", "--scan", "caf\xC3\xA9/\xFF"};
+  EXPECT_EQ(app::arguments_from_argv(3, argv), (std::vector<std::string>{"--scan", "caf\xC3\xA9/\xEF\xBF\xBD"}));
+  EXPECT_TRUE(app::arguments_from_argv(1, argv).empty());
+  EXPECT_TRUE(app::arguments_from_argv(0, argv).empty());
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Node colours: HSV to sRGB, the branch palettes and the heat ramp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "layout/layout.hpp"
+
+namespace layout {
+// Readable failures: "(130,105,101,255)".
+void PrintTo(const Color& c, std::ostream* os) {
+  *os << '(' << int{c.r} << ',' << int{c.g} << ',' << int{c.b} << ',' << int{c.a} << ')';
+}
+}  // namespace layout
+
+namespace {
+
+using layout::Color;
+using layout::ColorMode;
+using layout::ViewMode;
+
+struct HsvCase {
+  float h, s, v;
+  Color expected;
+};
+
+TEST(HsvColor, SectorsHueWrapClampsAndEncoding) {
+  const HsvCase cases[] = {
+      {0, 0, 0, {0, 0, 0}},
+      {0, 1, 1, {255, 0, 0}},
+      {1.0f / 3.0f, 1, 1, {0, 255, 0}},
+      {2.5f, 1, 1, {0, 255, 255}},
+      {-0.25f, 1, 1, {188, 0, 255}},
+      {0.37f, 0, 0.5f, {188, 188, 188}},
+      {-7.1f, 0, 0.5f, {188, 188, 188}},
+      {0.9f, 0, 0.002f, {7, 7, 7}},
+      {0, 1.7f, 1, {255, 0, 0}},
+      {0.5f, 1, -3, {0, 0, 0}},
+      {0.02f, 0.42f, 0.225f, {130, 105, 101}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "h=" << c.h << " s=" << c.s << " v=" << c.v);
+    EXPECT_EQ(layout::hsv_color(c.h, c.s, c.v), c.expected);
+  }
+}
+
+struct NodeColorCase {
+  const char* name;
+  ColorMode mode;
+  ViewMode palette;
+  std::uint16_t key;
+  std::uint8_t depth;
+  bool is_dir;
+  scan::NodeIndex node;
+  double ratio;
+  Color expected;
+};
+
+TEST(NodeColor, BranchAndHeatPalettes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const NodeColorCase cases[] = {
+      {"branch treemap folder", ColorMode::Branch, ViewMode::Treemap, 0, 1, true, 5, 0, {130, 105, 101}},
+      {"branch ring folder", ColorMode::Branch, ViewMode::Ring, 0, 1, true, 0, 0, {240, 158, 161}},
+      {"branch ring file", ColorMode::Branch, ViewMode::Ring, 0, 1, false, 0, 0, {222, 189, 190}},
+      {"branch treemap file", ColorMode::Branch, ViewMode::Treemap, 0, 3, false, 0, 0, {216, 163, 167}},
+      {"heat 0, ring folder", ColorMode::Heat, ViewMode::Ring, 4, 2, true, 9, 0.0, {47, 79, 154}},
+      {"heat 1, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 1.0, {230, 57, 70}},
+      {"heat 1, ring file", ColorMode::Heat, ViewMode::Ring, 0, 1, false, 0, 1.0, {179, 49, 60}},
+      {"heat 1, treemap folder", ColorMode::Heat, ViewMode::Treemap, 0, 1, true, 0, 1.0, {64, 45, 55}},
+      {"heat 1, treemap file", ColorMode::Heat, ViewMode::Treemap, 0, 1, false, 0, 1.0, {215, 54, 67}},
+      {"heat 0.001, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 0.001, {44, 111, 149}},
+      {"heat not a number", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, nan, {230, 57, 70}},
+      {"heat above 1", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 3.5, {230, 57, 70}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(layout::node_color(c.mode, c.palette, c.key, c.depth, c.is_dir, c.node, c.ratio),
+              c.expected);
+  }
+}
+
+TEST(NodeColor, JitterComesFromTheTopByteOfTheHashedIndex) {
+  // Node 1 hashes to 0x9E3779B1, whose top byte is 158.
+  const float j = 158.0f / 255.0f + -0.5f;
+  const Color expected = layout::hsv_color(0.02f + 0.06f * j, 0.1f * j + 0.52f, 0.14f * j + 0.76f);
+  EXPECT_EQ(layout::node_color(ColorMode::Branch, ViewMode::Treemap, 0, 1, false, 1, 0), expected);
+  EXPECT_NE(expected, layout::node_color(ColorMode::Branch, ViewMode::Treemap, 0, 1, false, 0, 0));
+}
+
+TEST(NodeColor, BranchesDifferInHueAndDepthShadesUpToSeven) {
+  EXPECT_NE(layout::node_color(ColorMode::Branch, ViewMode::Ring, 0, 1, true, 3, 0),
+            layout::node_color(ColorMode::Branch, ViewMode::Ring, 1, 1, true, 3, 0));
+  for (ViewMode palette : {ViewMode::Treemap, ViewMode::Ring}) {
+    for (ColorMode mode : {ColorMode::Branch, ColorMode::Heat}) {
+      SCOPED_TRACE(testing::Message() << "palette " << int(palette) << " mode " << int(mode));
+      const Color at6 = layout::node_color(mode, palette, 2, 6, true, 11, 0.4);
+      const Color at7 = layout::node_color(mode, palette, 2, 7, true, 11, 0.4);
+      for (std::uint8_t depth : {8, 200, 255})
+        EXPECT_EQ(layout::node_color(mode, palette, 2, depth, true, 11, 0.4), at7);
+      // Only the ring palette's heat colours of folders ignore the depth.
+      if (!(mode == ColorMode::Heat && palette == ViewMode::Ring)) {
+        EXPECT_NE(at6, at7);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Which mounts become volumes, decided on mountinfo text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux_mounts.hpp"
+
+namespace {
+
+using platform::MountEntry;
+using platform::VolumeKind;
+
+// A desktop with a container root, snaps, bind mounts and network shares.
+constexpr const char* kMountinfo =
+    "21 27 0:20 / /proc rw,nosuid,relatime shared:12 - proc proc rw\n"
+    "22 27 0:21 / /sys rw,nosuid shared:2 - sysfs sysfs rw\n"
+    "23 27 0:6 / /dev rw,nosuid shared:3 - devtmpfs udev rw,size=8k,mode=755\n"
+    "25 23 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
+    "26 22 0:28 / /sys/fs/cgroup rw shared:4 - cgroup2 cgroup2 rw\n"
+    "27 1 0:40 / / rw,relatime master:1 - overlay overlay rw,lowerdir=/l,upperdir=/u\n"
+    // one disk partition mounted twice: the later, shorter path is the volume
+    "30 27 8:1 /data /srv/My\\040Files/inner rw - ext4 /dev/sda1 rw\n"
+    "31 27 8:1 /data /mnt/My\\040Files rw shared:7 master:2 - ext4 /dev/sda1 rw\n"
+    "32 27 7:0 / /snap/core/123 ro - squashfs /dev/loop0 ro\n"
+    "33 27 0:41 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+    "34 27 0:50 / /net/home rw - nfs4 server:/export rw,vers=4.2\n"
+    "35 27 0:51 / /mnt/nas rw - cifs //nas/share rw\n"
+    "36 27 0:52 / /home/u/remote rw - fuse.sshfs u@host: rw\n"
+    "37 27 0:53 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+    "38 27 0:60 / /home rw - zfs rpool/home rw\n"
+    "39 27 8:33 / /srv/a\\134b rw - xfs /dev/sdc1 rw\n"
+    // an ext4 mount hidden by a tmpfs mounted on the same path later
+    "40 27 8:16 / /mnt/cd rw - ext4 /dev/sdb1 rw\n"
+    "41 27 0:70 / /mnt/cd rw - tmpfs tmpfs rw\n"
+    "\n"
+    "42 27 8:48 / /broken rw ext4 /dev/sdd1 rw\n";  // no "-": not a mount line
+
+TEST(Mountinfo, ChosenMountsAreOnePerDeviceInPathOrder) {
+  const std::vector<MountEntry> chosen =
+      platform::choose_volume_mounts(platform::parse_mountinfo(kMountinfo));
+  struct Expected {
+    const char* path;
+    const char* type;
+    const char* source;
+  };
+  const Expected expected[] = {
+      {"/", "overlay", "overlay"},
+      {"/home", "zfs", "rpool/home"},
+      {"/home/u/remote", "fuse.sshfs", "u@host:"},
+      {"/mnt/My Files", "ext4", "/dev/sda1"},
+      {"/mnt/nas", "cifs", "//nas/share"},
+      {"/net/home", "nfs4", "server:/export"},
+      {"/srv/a\\b", "xfs", "/dev/sdc1"},
+  };
+  ASSERT_EQ(chosen.size(), std::size(expected));
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    SCOPED_TRACE(expected[i].path);
+    EXPECT_EQ(chosen[i].mount_path, expected[i].path);
+    EXPECT_EQ(chosen[i].fs_type, expected[i].type);
+    EXPECT_EQ(chosen[i].source, expected[i].source);
+  }
+}
+
+TEST(Mountinfo, EqualPathLengthsOfOneDeviceKeepTheFirstInByteOrder) {
+  const std::vector<MountEntry> chosen = platform::choose_volume_mounts(platform::parse_mountinfo(
+      "1 0 8:1 / /b rw - ext4 /dev/sda1 rw\n"
+      "2 0 8:1 / /a rw - ext4 /dev/sda1 rw\n"
+      "3 0 8:2 / /c rw - ext4 /dev/sda2 rw\n"));
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[0].mount_path, "/a");
+  EXPECT_EQ(chosen[1].mount_path, "/c");
+}
+
+TEST(Mountinfo, LineFieldsAroundOptionalFields) {
+  const auto entry = platform::parse_mountinfo_line(
+      "31 27 259:3 /sub /mnt/x\\011y rw,noatime shared:7 master:2 propagate_from:1 - "
+      "btrfs /dev/nvme0n1p3 rw,subvol=/sub");
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->mount_path, "/mnt/x\ty");
+  EXPECT_EQ(entry->fs_type, "btrfs");
+  EXPECT_EQ(entry->source, "/dev/nvme0n1p3");
+  EXPECT_EQ(entry->dev_major, 259u);
+  EXPECT_EQ(entry->dev_minor, 3u);
+
+  for (const char* bad : {"", "31 27 8:1 / /mnt rw", "31 27 8x1 / /mnt rw - ext4 /dev/sda1 rw",
+                          "31 27 8:1 / /mnt rw -"}) {
+    EXPECT_FALSE(platform::parse_mountinfo_line(bad).has_value()) << bad;
+  }
+}
+
+TEST(Mountinfo, EveryLineOfThisMachineParses) {
+  std::ifstream in("/proc/self/mountinfo");
+  ASSERT_TRUE(in) << "no /proc/self/mountinfo";
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::size_t lines = 0;
+  std::istringstream s(text.str());
+  for (std::string line; std::getline(s, line);) lines += line.empty() ? 0 : 1;
+  EXPECT_GT(lines, 0u);
+  EXPECT_EQ(platform::parse_mountinfo(text.str()).size(), lines);
+}
+
+TEST(Mountinfo, OctalEscapes) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"/mnt/a\\040b", "/mnt/a b"}, {"\\134", "\\"},      {"x\\0401", "x 1"},
+      {"\\04", "\\04"},             {"\\089", "\\089"},   {"end\\", "end\\"},
+      {"\\342\\200\\242", "\xe2\x80\xa2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::unescape_octal(c.in), c.out) << c.in;
+}
+
+TEST(VolumeKind, WordsForKinds) {
+  const struct {
+    VolumeKind kind;
+    const char* word;
+  } cases[] = {
+      {VolumeKind::Removable, "卸除式"}, {VolumeKind::Remote, "網路"},
+      {VolumeKind::Optical, "光碟"},     {VolumeKind::Fixed, "本機"},
+      {VolumeKind::RamDisk, "本機"},     {VolumeKind::Unknown, "本機"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::volume_kind_word(c.kind), c.word);
+}
+
+TEST(VolumeKind, FromFilesystemAndDisk) {
+  const struct {
+    const char* type;
+    bool removable_disk;
+    VolumeKind kind;
+  } cases[] = {
+      {"nfs4", false, VolumeKind::Remote},      {"cifs", true, VolumeKind::Remote},
+      {"fuse.sshfs", false, VolumeKind::Remote}, {"9p", false, VolumeKind::Remote},
+      {"iso9660", true, VolumeKind::Optical},   {"udf", false, VolumeKind::Optical},
+      {"vfat", true, VolumeKind::Removable},    {"ext4", false, VolumeKind::Fixed},
+      {"overlay", false, VolumeKind::Fixed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::volume_kind_of(c.type, c.removable_disk), c.kind) << c.type;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The checks on a tree that is not the test tree: each failing check prints
+// its own detail, checks without detail end in the full-width space, and the
+// run goes on to the end.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths.hpp"
+#include "scan/scan.hpp"
+#include "selftest/selftest.hpp"
+#include "temp_tree.hpp"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
+  // Two files, fewer than three entries, no "b" and no five.bin; the names
+  // carry the characters the order detail must escape.
+  testsupport::TempTree tree;
+  tree.file("big\\s", 6);
+  tree.file("a\"q", 4);
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(tree.path(), shared);
+
+  std::ostringstream out;
+  selftest::Report report{&out};
+  selftest::run_checks(result, false, report);
+
+  const std::string sep(1, platform::kSeparator);
+  const std::vector<std::string> expected = {
+      "[失敗] 總大小 11,000 位元組　實際 10",
+      "[失敗] 檔案數 4　實際 2",
+      "[失敗] 連結點有建立（測試前提）　mklink /J 失敗",
+      "[失敗] 連結點不跟進去、不列出　最上層有 2 項",
+      "[失敗] 由大到小排序　[\"big\\\\s\", \"a\\\"q\"]",
+      "[失敗] 完整路徑組得回來　要 " + tree.path() + sep + "b" + sep + "sub" + sep + "five.bin",
+      "[OK]   讀不到的資料夾數為 0",
+      "[OK]   樹圖：最上層面積總和",
+      "[失敗] 樹圖：b 佔 5/11　實際 0",
+      "[OK]   樹圖：每一格都在範圍內",
+      "[失敗] 樹圖：畫得到最裡層的檔案　",
+      "[OK]   環狀圖：最內圈剛好一圈",
+      "[失敗] 環狀圖：five.bin 在第 3 圈　",
+      "[OK]   大小格式",
+      "[OK]   千分位",
+      "[OK]   圖示：中心不透明、角落透明",
+  };
+  const std::vector<std::string> lines = lines_of(out.str());
+  ASSERT_EQ(lines.size(), 17u) << out.str();
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 16), expected);
+
+  // The drive list depends on the machine; its line counts like any other.
+  const bool drives_failed = lines[16].starts_with("[失敗] ");
+  EXPECT_TRUE(drives_failed || lines[16] == "[OK]   列得到磁碟") << lines[16];
+  EXPECT_EQ(report.failures, 9u + (drives_failed ? 1u : 0u));
+}
+
+}  // namespace
