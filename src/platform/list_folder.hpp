@@ -18,6 +18,7 @@ struct ListedName {
   std::uint32_t name_offset = 0;  // in native units
   std::uint32_t name_size = 0;    // in native units
   std::uint64_t size = 0;         // bytes; 0 for folders
+  std::uint64_t device = 0;       // a folder's volume as seen here (POSIX); 0 = unknown
   bool is_dir = false;
 };
 
@@ -40,7 +41,9 @@ inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
 // POSIX: a symbolic link to a folder and a folder on another device are left
 // out; other non-folders are files at their lstat size; an entry that
 // vanished before it could be examined is left out. Paths longer than
-// PATH_MAX are listed too.
-bool list_folder(const NativeString& path, FolderListing& out);
+// PATH_MAX are listed too. device is the folder's volume as its parent's
+// listing reported it (ListedName::device), which spares asking again; 0 when
+// unknown (the scan root).
+bool list_folder(const NativeString& path, std::uint64_t device, FolderListing& out);
 
 }  // namespace platform

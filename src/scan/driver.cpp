@@ -24,7 +24,7 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
 
   WorkerContext ctx(shared);
   add_root(ctx.arena, platform::root_name(path));
-  ctx.arena.items.reserve(64 * 1024);
+  ctx.arena.items.reserve(1 << 20);
   ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path)});
 
   std::vector<NameStore> names(std::max(workers, 1u));

@@ -37,7 +37,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     ctx.work_stack.pop_back();
     stack.unlock();
 
-    if (!platform::list_folder(item.path, listing)) shared.unreadable.fetch_add(1);
+    if (!platform::list_folder(item.path, item.device, listing)) shared.unreadable.fetch_add(1);
     entries.clear();
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
@@ -68,7 +68,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     for (std::size_t k = 0; k < listing.entries.size(); ++k) {
       const platform::ListedName& e = listing.entries[k];
       if (!e.is_dir) continue;
-      WorkItem sub{static_cast<NodeIndex>(base + k), item.path};
+      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, e.device};
       platform::join_native(sub.path, platform::entry_name(listing, e));
       subfolders.push_back(std::move(sub));
     }

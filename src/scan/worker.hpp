@@ -20,6 +20,7 @@ namespace scan {
 struct WorkItem {
   NodeIndex node = 0;
   platform::NativeString path;  // the system's own form, never converted
+  std::uint64_t device = 0;      // its volume as the parent's listing saw it; 0 = unknown
 };
 
 // What the workers of one scan share with each other and with the driver.

@@ -51,8 +51,10 @@ bool is_dot_or_dotdot(const char* n) {
   return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
 }
 
-void add_entry(FolderListing& out, const char* name, size_t len, std::uint64_t size, bool is_dir) {
+void add_entry(FolderListing& out, const char* name, size_t len, std::uint64_t size, bool is_dir,
+               std::uint64_t device = 0) {
   ListedName e;
+  e.device = device;
   e.name_offset = static_cast<std::uint32_t>(out.names.size());
   e.name_size = static_cast<std::uint32_t>(len);
   e.size = size;
@@ -63,16 +65,19 @@ void add_entry(FolderListing& out, const char* name, size_t len, std::uint64_t s
 
 }  // namespace
 
-bool list_folder(const NativeString& path, FolderListing& out) {
+bool list_folder(const NativeString& path, std::uint64_t device, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
   if (path.empty() || path.find('\0') != NativeString::npos) return false;
   const int fd = open_folder(path);
   if (fd < 0) return false;
-  struct stat self;
-  if (fstat(fd, &self) != 0) {
-    close(fd);
-    return false;
+  if (device == 0) {
+    struct stat self;
+    if (fstat(fd, &self) != 0) {
+      close(fd);
+      return false;
+    }
+    device = static_cast<std::uint64_t>(self.st_dev);
   }
   bool complete = true;
   alignas(alignof(dirent64)) char buffer[kDirentBufferBytes];
@@ -101,8 +106,8 @@ bool list_folder(const NativeString& path, FolderListing& out) {
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
-        if (st.st_dev != self.st_dev) continue;  // a mounted volume
-        add_entry(out, name, len, 0, true);
+        if (static_cast<std::uint64_t>(st.st_dev) != device) continue;  // a mounted volume
+        add_entry(out, name, len, 0, true, device);
       } else if (S_ISLNK(st.st_mode)) {
         struct stat target;
         if (fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) continue;
