@@ -6,14 +6,22 @@
 #include "app/icon.hpp"
 #include "app/launch_options.hpp"
 #include "selftest/selftest.hpp"
+#ifdef VELORAN_HAS_WINDOW
+#include "app/app.hpp"
+#include "app/shell/shell.hpp"
+#endif
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args = app::arguments_from_argv(argc, argv);
   if (app::has_selftest(args)) return selftest::run_selftest();
 
-  [[maybe_unused]] app::LaunchOptions options = app::parse_launch_options(args);
-  [[maybe_unused]] const std::string title = app::window_title();
-  [[maybe_unused]] const std::vector<std::uint8_t> icon = app::make_window_icon();
-  // The window shell starts here, owning the options; its result is discarded.
+  app::LaunchOptions options = app::parse_launch_options(args);
+#ifdef VELORAN_HAS_WINDOW
+  app::shell::WindowOptions window;
+  window.title = app::window_title();
+  window.icon_rgba = app::make_window_icon();
+  // The shell's result is looked at only to release it: the exit code is 0.
+  app::shell::run(window.title, window, [&options] { return app::create_app(std::move(options)); });
+#endif
   return 0;
 }

@@ -1,0 +1,207 @@
+// The application: the whole state of the window between two frames, and the
+// per-frame update that draws the panels and carries out what the user asked.
+//
+// `App` is built once by `create_app`; the window shell calls `App::update`
+// once per frame on the main thread. Controls record one `UiAction` per frame
+// (the last one wins), carried out after all panels are drawn.
+//
+// Neighbours: scan/ runs scans on their own threads; layout/ lays out and
+// colours the charts; app/ui/ is the widget layer and the fonts; app/shell/
+// is the GLFW + OpenGL 3 + ImGui loop.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/launch_options.hpp"
+#include "layout/layout.hpp"
+#include "scan/scan.hpp"
+
+namespace app {
+
+using layout::ColorMode;
+using layout::ViewMode;
+
+// A point in window coordinates (logical points, y down).
+struct Point {
+  float x = 0;
+  float y = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Layout cache key
+// ---------------------------------------------------------------------------
+
+inline constexpr std::uint8_t kLayoutStale = 2;  // LayoutKey::kind of a cache to redo
+
+struct LayoutKey {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;  // chart rectangle, truncated
+  std::uint32_t node = 0;                            // the node laid out
+  std::uint8_t kind = kLayoutStale;                  // 0 treemap, 1 ring chart, 2 stale
+};
+
+// Float to the key's integers: truncation toward zero, saturating, NaN 0.
+std::int32_t key_coordinate(float v);
+
+// ---------------------------------------------------------------------------
+// Actions
+// ---------------------------------------------------------------------------
+
+namespace action {
+struct Scan {
+  std::string path;
+};
+struct CancelScan {};
+struct EnterFolder {
+  std::optional<Point> origin;  // the click position, for a click in the chart
+  scan::NodeIndex node = 0;
+};
+struct GoUp {};
+struct RestartAsAdmin {};
+}  // namespace action
+
+using UiAction = std::variant<action::Scan, action::CancelScan, action::EnterFolder, action::GoUp,
+                              action::RestartAsAdmin>;
+
+// The frame's action slot: recording replaces what it held.
+using ActionSlot = std::optional<UiAction>;
+
+// ---------------------------------------------------------------------------
+// What the frame asks of the window shell
+// ---------------------------------------------------------------------------
+
+// The image the shell captured: rows from the top, RGBA, 8 bits each.
+struct CapturedImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// A screenshot request: the shell takes the callback out under the lock and
+// calls it once with the image.
+struct ScreenshotRequest {
+  std::mutex lock;
+  std::function<void(std::shared_ptr<const CapturedImage>)> callback;
+};
+
+// Input events of the frame that ImGui's key state can lose (a press and its
+// release within one frame); the shell collects them from its callbacks.
+struct FrameInput {
+  bool backspace_pressed = false;    // a press or a repeat of Backspace
+  bool back_button_pressed = false;  // a press of the first extra mouse button
+};
+
+// Requests a frame makes of the shell; the shell reads them after the frame.
+struct FrameRequests {
+  std::optional<double> repaint_after_secs;           // the soonest repaint asked for
+  bool close = false;                                 // close the window
+  std::shared_ptr<ScreenshotRequest> screenshot;      // capture this frame's image
+
+  void repaint_after(double secs) {
+    if (!repaint_after_secs || secs < *repaint_after_secs) repaint_after_secs = secs;
+  }
+  void repaint_now() { repaint_after(0.0); }
+};
+
+// ---------------------------------------------------------------------------
+// What the pointer is over in the chart
+// ---------------------------------------------------------------------------
+
+struct OffChart {};
+struct OnCentre {};
+struct OnNode {
+  scan::NodeIndex node = 0;
+};
+using ChartHit = std::variant<OffChart, OnCentre, OnNode>;
+
+// The overshooting ease of the entry animation: 1 + 2.25x³ + 1.25x², x = e − 1.
+float ease_out_back(float e);
+
+// ---------------------------------------------------------------------------
+// The application record
+// ---------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+struct App {
+  std::vector<scan::Drive> drives;
+  std::string root_path;  // the last scan started, as given
+  std::vector<layout::TreemapTile> treemap_tiles;
+  std::vector<layout::RingSegment> ring_segments;
+  std::optional<scan::ScanResult> result;
+  std::optional<std::string> shot_path;
+  std::optional<scan::NodeIndex> list_hover;
+  std::optional<scan::NodeIndex> menu_target;
+  Clock::time_point scan_started{};
+  LayoutKey layout_key;
+  std::shared_ptr<std::atomic<bool>> shot_done = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<scan::ScanShared> scan;
+  double anim_start = 0.0;
+  std::optional<Point> zoom_origin;
+  scan::NodeIndex view_root = 0;
+  std::uint32_t shot_frames = 0;
+  bool elevated = false;
+  ViewMode view = ViewMode::Treemap;
+  ColorMode color_mode = ColorMode::Branch;
+  bool shot_requested = false;
+
+  // Starts a scan of path on a new background thread; a running one is cancelled.
+  void start_scan(std::string path);
+  // One frame: take over a finished scan, draw the panels, carry out the action,
+  // drive the scripted screenshot. Needs a current ImGui frame.
+  void update(const FrameInput& input, FrameRequests& requests);
+};
+
+// Builds the App as the window creates it: drives read now, the given options,
+// and the start-up scan when one was asked for. Sets fonts and theme first
+// when the toolkit is ready for them (see ui/theme.hpp).
+App create_app(LaunchOptions options);
+
+// ---------------------------------------------------------------------------
+// Scan control (called by App::update)
+// ---------------------------------------------------------------------------
+
+// With a running scan: a repaint in 50 ms while it runs; once done, its result
+// moves into the App, the view restarts at the root and the drives are re-read.
+void take_over_scan(App& app, FrameRequests& requests, double now);
+// Forgets the running scan and tells it to stop.
+void cancel_scan(App& app);
+// Carries out the frame's action.
+void carry_out(App& app, UiAction action, FrameRequests& requests, double now);
+
+// The folder the elevated restart scans: the held result's root path without
+// trailing separators; none without a result.
+std::optional<std::string> restart_scan_root(const App& app);
+
+// ---------------------------------------------------------------------------
+// Panels (each draws into the current ImGui window)
+// ---------------------------------------------------------------------------
+
+void draw_top_panel(App& app, ActionSlot& action);
+void draw_bottom_panel(const App& app);
+void draw_side_panel(App& app, ActionSlot& action);
+void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests);
+
+// The context menu of a side-list row or of the chart: call it right after
+// the widget it belongs to; it opens on that widget's secondary click and acts
+// on target (the node stored at that click; none: only "回上一層").
+void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeIndex> target,
+                       scan::NodeIndex view_root, ActionSlot& action);
+
+// The scripted screenshot step (the last step of every frame).
+void screenshot_step(App& app, FrameRequests& requests, double now);
+
+// Writes the image as an 8-bit RGBA PNG at path; on failure prints
+// "截圖存檔失敗：{}" with the error. Sets done in every case.
+void save_screenshot_png(const std::string& path, const std::shared_ptr<std::atomic<bool>>& done,
+                         const CapturedImage& image);
+
+}  // namespace app

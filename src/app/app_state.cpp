@@ -1,0 +1,22 @@
+// Small pieces of the application state: the layout key's integers, the ease.
+#include <cmath>
+#include <limits>
+
+#include "app/app.hpp"
+
+namespace app {
+
+std::int32_t key_coordinate(float v) {
+  if (std::isnan(v)) return 0;
+  constexpr float kMax = 2147483647.0f;  // rounds to 2^31
+  if (v >= kMax) return std::numeric_limits<std::int32_t>::max();
+  if (v <= -kMax) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+float ease_out_back(float e) {
+  const float x = e - 1.0f;
+  return 1.0f + 2.25f * x * x * x + 1.25f * x * x;
+}
+
+}  // namespace app

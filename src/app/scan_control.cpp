@@ -1,0 +1,49 @@
+// Connecting the window to the scan engine: start, cancel, take over.
+#include <thread>
+
+#include "app/app.hpp"
+
+namespace app {
+
+inline constexpr double kScanRepaintSecs = 0.05;
+
+void App::start_scan(std::string path) {
+  std::shared_ptr<scan::ScanShared> previous = std::move(scan);
+  if (previous) previous->cancel = true;
+  result.reset();
+  layout_key.kind = kLayoutStale;
+  view_root = 0;
+  root_path = path;
+  scan_started = Clock::now();
+  auto shared = std::make_shared<scan::ScanShared>();
+  std::thread(scan::scan_thread_main, std::move(path), shared).detach();
+  previous.reset();
+  scan = std::move(shared);
+}
+
+void cancel_scan(App& app) {
+  std::shared_ptr<scan::ScanShared> running = std::move(app.scan);
+  app.scan.reset();
+  if (running) running->cancel = true;
+}
+
+void take_over_scan(App& app, FrameRequests& requests, double now) {
+  if (!app.scan) return;
+  if (!app.scan->done.load(std::memory_order_acquire)) {
+    requests.repaint_after(kScanRepaintSecs);
+    return;
+  }
+  {
+    std::lock_guard slot(app.scan->result_lock);
+    app.result = std::move(app.scan->result);
+    app.scan->result.reset();
+  }
+  app.scan.reset();
+  app.view_root = 0;
+  app.layout_key.kind = kLayoutStale;
+  app.anim_start = now;
+  app.zoom_origin.reset();
+  app.drives = scan::list_drives();
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+// The font atlas: the Traditional Chinese face at every size the interface
+// uses, Latin, the interface's own texts, the pictographs, and whatever
+// characters the text on screen needed since the last build.
+#pragma once
+
+#include <memory>
+
+#include <imgui.h>
+
+namespace app::ui {
+
+struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
+
+// Finds the faces, bakes the atlas into io.Fonts and registers the set in
+// io.UserData. The caller keeps the set alive as long as the context.
+std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io);
+
+// True when text drawn since the last build needed glyphs the atlas lacks.
+bool fonts_need_rebuild(const ImGuiIO& io);
+
+// Rebuilds the atlas with the glyphs noted as missing. The caller uploads the
+// new texture (the OpenGL backend: destroy and create the fonts texture).
+void rebuild_fonts(ImGuiIO& io);
+
+}  // namespace app::ui

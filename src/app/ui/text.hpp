@@ -1,0 +1,70 @@
+// Text on screen: the interface's fonts at every size it uses, measured and
+// drawn through one door, so that every character drawn gets a glyph.
+//
+// Text is UTF-8 as the rest of the program has it. Pictographs the toolkit's
+// 16-bit characters cannot hold (📁 📄 🛡) are mapped to glyphs of their own
+// here; characters missing from the atlas are noted and the atlas is rebuilt
+// before the next frame (see fonts.hpp), never every frame.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "app/ui/colors.hpp"
+
+namespace app::ui {
+
+// ---------------------------------------------------------------------------
+// Text sizes of the interface, in points
+// ---------------------------------------------------------------------------
+
+inline constexpr float kSmallPt = 12.0f;
+inline constexpr float kBodyPt = 14.5f;
+inline constexpr float kHeadingPt = 20.0f;
+
+// ---------------------------------------------------------------------------
+// Measuring and drawing
+// ---------------------------------------------------------------------------
+
+// The font baked for size_pt (the nearest size when that one is not baked).
+ImFont* font_for(float size_pt);
+
+// Size of text laid out on one line.
+ImVec2 text_size(float size_pt, std::string_view text);
+
+// Text on one line with its top-left corner at pos, optionally clipped.
+void draw_text(ImDrawList* list, float size_pt, ImVec2 pos, Rgba color, std::string_view text,
+               const ImVec4* clip = nullptr);
+
+// Text on one line whose bounding box is centred on centre.
+void draw_text_centred(ImDrawList* list, float size_pt, ImVec2 centre, Rgba color,
+                       std::string_view text, const ImVec4* clip = nullptr);
+
+// The text as ImGui's widgets take it (pictographs mapped); also notes
+// missing glyphs for size_pt. Use it for texts handed to ImGui widgets.
+std::string toolkit_text(std::string_view text, float size_pt = kBodyPt);
+
+// ---------------------------------------------------------------------------
+// The frame's text log
+// ---------------------------------------------------------------------------
+
+// One text handed to the painter or to a widget in the current frame.
+struct DrawnText {
+  std::string text;   // as the caller gave it (UTF-8, unmapped)
+  ImVec2 pos;         // top-left corner on screen (widgets: the cursor)
+  float size_pt = 0;
+};
+
+// Starts a new frame's log (the shell calls it before every frame).
+void begin_text_frame(ImGuiIO& io);
+// The texts of the current frame so far, in drawing order.
+const std::vector<DrawnText>& texts_this_frame();
+
+// Count of Unicode code points, and the first n of them, of a UTF-8 text.
+std::size_t code_point_count(std::string_view text);
+std::string_view first_code_points(std::string_view text, std::size_t n);
+
+}  // namespace app::ui

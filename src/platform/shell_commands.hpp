@@ -1,0 +1,24 @@
+// Commands handed to the desktop: the folder picker, showing an item in the
+// file manager, and starting this program again with administrator rights.
+// They fail silently: nothing is reported, the caller carries on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Asks the user for a folder with the system's picker (modal: returns when it
+// closes). None when cancelled, failed or no picker is available.
+std::optional<std::string> pick_folder(std::string_view title);
+
+// Shows the item at full_path selected in the file manager; not waited for.
+void show_in_file_manager(std::string_view full_path);
+
+// Starts this program again elevated, scanning scan_path when given (the
+// root without trailing separators). True once the elevated instance runs,
+// so that this window may close; false when refused or impossible.
+bool restart_elevated(const std::optional<std::string>& scan_path);
+
+}  // namespace platform
