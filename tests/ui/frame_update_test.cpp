@@ -1,5 +1,9 @@
-// The frame update and its actions, driven headless.
+// The frame update, scan control, actions and the screenshot step, driven
+// headless over real scans of small trees.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "frame_driver.hpp"
 #include "temp_tree.hpp"
@@ -7,6 +11,28 @@
 namespace {
 
 app::App new_app() { return app::create_app(app::LaunchOptions{}); }
+
+// An App holding a finished scan of a tree with a/ (with b/ inside) and c.bin.
+struct Scanned {
+  testsupport::TempTree tree;
+  testui::FrameDriver driver;
+  app::App app = new_app();
+
+  Scanned() {
+    tree.file("a/b/deep.bin", 3000);
+    tree.file("a/one.bin", 1000);
+    tree.file("c.bin", 500);
+    app.start_scan(tree.path());
+    EXPECT_TRUE(driver.wait_for_result(app));
+  }
+
+  scan::NodeIndex child(scan::NodeIndex folder, std::string_view name) const {
+    for (scan::NodeIndex c : scan::children_of(app.result->nodes, folder))
+      if (scan::node_name(app.result->nodes[c]) == name) return c;
+    ADD_FAILURE() << "no " << name;
+    return 0;
+  }
+};
 
 }  // namespace
 
@@ -18,4 +44,219 @@ TEST(FrameUpdate, NewAppHasNothingScanned) {
   EXPECT_FALSE(a.result);
   EXPECT_EQ(a.view_root, 0u);
   EXPECT_EQ(a.layout_key.kind, app::kLayoutStale);
+  EXPECT_FALSE(a.list_hover);
+}
+
+TEST(FrameUpdate, ScanIsTakenOverInALaterFrame) {
+  testsupport::TempTree t;
+  t.file("x.bin", 10);
+  testui::FrameDriver driver;
+  app::App a = new_app();
+  a.start_scan(t.path());
+  EXPECT_TRUE(a.scan);
+  EXPECT_EQ(a.root_path, t.path());
+  // While it runs, every frame asks for the next one 50 ms later; the frame
+  // that sees it done takes the result over.
+  double taken_at = 0;
+  for (int i = 0; a.scan && i < 100000; ++i) {
+    const bool was_done = a.scan->done.load();
+    const app::FrameRequests r = driver.frame(a);
+    taken_at = driver.time();
+    if (!was_done && a.scan) {
+      ASSERT_TRUE(r.repaint_after_secs.has_value());
+      EXPECT_LE(*r.repaint_after_secs, 0.05);
+    }
+  }
+  ASSERT_TRUE(a.result);
+  EXPECT_FALSE(a.scan);
+  EXPECT_EQ(a.result->nodes[0].size, 10u);
+  EXPECT_EQ(a.view_root, 0u);
+  EXPECT_DOUBLE_EQ(a.anim_start, taken_at);
+  EXPECT_FALSE(a.zoom_origin);
+}
+
+TEST(FrameUpdate, StartingAScanReplacesTheRunningOneAndDropsTheResult) {
+  Scanned s;
+  s.app.view_root = s.child(0, "a");
+  s.app.start_scan(s.tree.path());
+  std::shared_ptr<scan::ScanShared> first = s.app.scan;
+  EXPECT_FALSE(s.app.result);
+  EXPECT_EQ(s.app.view_root, 0u);
+  EXPECT_EQ(s.app.layout_key.kind, app::kLayoutStale);
+  s.app.start_scan(s.tree.path());
+  EXPECT_TRUE(first->cancel.load());
+  EXPECT_NE(s.app.scan, first);
+  EXPECT_FALSE(s.app.scan->cancel.load());
+  EXPECT_TRUE(s.driver.wait_for_result(s.app));
+}
+
+TEST(FrameUpdate, CancelReturnsToNothingScanned) {
+  Scanned s;
+  s.app.start_scan(s.tree.path());
+  std::shared_ptr<scan::ScanShared> running = s.app.scan;
+  app::FrameRequests r;
+  app::carry_out(s.app, app::action::CancelScan{}, r, 0.0);
+  EXPECT_FALSE(s.app.scan);
+  EXPECT_FALSE(s.app.result);  // the result on view before that scan is gone too
+  EXPECT_TRUE(running->cancel.load());
+  s.driver.frame(s.app);
+  EXPECT_FALSE(s.app.result);
+}
+
+TEST(FrameUpdate, BackspaceAndTheBackButtonGoUpOnlyWithAResultOnView) {
+  Scanned s;
+  const scan::NodeIndex a = s.child(0, "a");
+  const scan::NodeIndex b = s.child(a, "b");
+  s.app.view_root = b;
+  s.driver.frame(s.app, app::FrameInput{true, false});
+  EXPECT_EQ(s.app.view_root, a);
+  s.driver.frame(s.app, app::FrameInput{false, true});
+  EXPECT_EQ(s.app.view_root, 0u);
+  const double anim = s.app.anim_start;
+  s.driver.frame(s.app, app::FrameInput{true, true});  // at the root: nothing happens
+  EXPECT_EQ(s.app.view_root, 0u);
+  EXPECT_DOUBLE_EQ(s.app.anim_start, anim);
+
+  // While a scan runs there is no result on view: nothing is recorded.
+  s.app.start_scan(s.tree.path());
+  s.driver.frame(s.app, app::FrameInput{true, true});
+  EXPECT_EQ(s.app.view_root, 0u);
+  EXPECT_TRUE(s.driver.wait_for_result(s.app));
+}
+
+TEST(FrameUpdate, EnterFolderAndGoUp) {
+  Scanned s;
+  const scan::NodeIndex a = s.child(0, "a");
+  app::FrameRequests r;
+  s.app.layout_key.kind = 0;
+  app::carry_out(s.app, app::action::EnterFolder{app::Point{5, 6}, a}, r, 12.5);
+  EXPECT_EQ(s.app.view_root, a);
+  EXPECT_EQ(s.app.layout_key.kind, app::kLayoutStale);
+  EXPECT_DOUBLE_EQ(s.app.anim_start, 12.5);
+  ASSERT_TRUE(s.app.zoom_origin);
+  EXPECT_FLOAT_EQ(s.app.zoom_origin->x, 5);
+
+  // Entering the folder already on view changes nothing at all.
+  s.app.layout_key.kind = 0;
+  app::carry_out(s.app, app::action::EnterFolder{std::nullopt, a}, r, 20.0);
+  EXPECT_EQ(s.app.layout_key.kind, 0);
+  EXPECT_DOUBLE_EQ(s.app.anim_start, 12.5);
+  EXPECT_TRUE(s.app.zoom_origin);
+
+  app::carry_out(s.app, app::action::GoUp{}, r, 30.0);
+  EXPECT_EQ(s.app.view_root, 0u);
+  EXPECT_FALSE(s.app.zoom_origin);
+  EXPECT_DOUBLE_EQ(s.app.anim_start, 30.0);
+}
+
+TEST(FrameUpdate, ScanActionStartsAScanAtTheEndOfTheFrame) {
+  Scanned s;
+  app::FrameRequests r;
+  app::carry_out(s.app, app::action::Scan{s.tree.path() + "/a"}, r, 0.0);
+  ASSERT_TRUE(s.app.scan);
+  EXPECT_EQ(s.app.root_path, s.tree.path() + "/a");
+  EXPECT_TRUE(s.driver.wait_for_result(s.app));
+  EXPECT_EQ(s.app.result->nodes[0].size, 4000u);
+}
+
+TEST(FrameUpdate, RestartScansTheHeldRootWithoutTrailingSeparators) {
+  app::App a = new_app();
+  EXPECT_FALSE(app::restart_scan_root(a));
+  a.result.emplace();
+  a.result->root_path = "/srv/data//";
+  EXPECT_EQ(app::restart_scan_root(a), "/srv/data");
+  a.result->root_path = "/";
+  EXPECT_EQ(app::restart_scan_root(a), "/");
+}
+
+TEST(FrameUpdate, LayoutKeyCoordinatesTruncateAndSaturate) {
+  const struct {
+    float in;
+    std::int32_t out;
+  } cases[] = {{10.9f, 10},       {-10.9f, -10}, {0.0f, 0},
+               {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const auto& c : cases) EXPECT_EQ(app::key_coordinate(c.in), c.out) << c.in;
+}
+
+TEST(FrameUpdate, EaseOutBackOvershootsAndSettles) {
+  EXPECT_FLOAT_EQ(app::ease_out_back(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(app::ease_out_back(1.0f), 1.0f);
+  EXPECT_GT(app::ease_out_back(0.8f), 1.0f);
+}
+
+TEST(Screenshot, RequestGoesOutOnceOnTheFourthSettledFrame) {
+  Scanned s;
+  s.app.shot_path = s.tree.path() + "/shot.png";
+  // Before the settle time has passed, frames only ask to be repainted.
+  s.app.anim_start = s.driver.time();
+  int frames = 0;
+  while (s.driver.time() - s.app.anim_start <= 1.05) {
+    const app::FrameRequests r = s.driver.frame(s.app, {}, 0.1);
+    EXPECT_TRUE(r.repaint_after_secs.has_value());
+    if (s.driver.time() - s.app.anim_start <= 1.05) {
+      EXPECT_FALSE(r.screenshot);
+    }
+    ASSERT_LT(++frames, 100);
+  }
+  // The frame that crossed the settle time counted once; three more follow.
+  std::shared_ptr<app::ScreenshotRequest> request;
+  int counted = 1;
+  while (!request) {
+    request = s.driver.frame(s.app, {}, 0.1).screenshot;
+    ++counted;
+    ASSERT_LE(counted, 4);
+  }
+  EXPECT_EQ(s.app.shot_frames, 4u);
+  EXPECT_TRUE(s.app.shot_requested);
+  EXPECT_FALSE(s.driver.frame(s.app).screenshot);  // never a second request
+
+  // The shell calls the callback with the capture; the next frame closes.
+  auto image = std::make_shared<app::CapturedImage>();
+  image->width = 2;
+  image->height = 1;
+  image->pixels = {1, 2, 3, 255, 4, 5, 6, 255};
+  std::function<void(std::shared_ptr<const app::CapturedImage>)> callback;
+  {
+    std::lock_guard lock(request->lock);
+    callback = std::move(request->callback);
+  }
+  ASSERT_TRUE(callback);
+  callback(image);
+  EXPECT_TRUE(s.app.shot_done->load());
+  EXPECT_TRUE(s.driver.frame(s.app).close);
+  std::ifstream png(*s.app.shot_path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+}
+
+TEST(Screenshot, WithoutAResultTheWindowWaitsRepainting) {
+  testui::FrameDriver driver;
+  app::App a = new_app();
+  a.shot_path = "/tmp/never.png";
+  for (int i = 0; i < 10; ++i) {
+    const app::FrameRequests r = driver.frame(a, {}, 0.5);
+    ASSERT_TRUE(r.repaint_after_secs.has_value());
+    EXPECT_EQ(*r.repaint_after_secs, 0.0);
+    EXPECT_FALSE(r.screenshot);
+    EXPECT_FALSE(r.close);
+  }
+  EXPECT_EQ(a.shot_frames, 0u);
+}
+
+TEST(Screenshot, AFailedWriteIsReportedAndStillEndsTheRun) {
+  testing::internal::CaptureStdout();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  app::CapturedImage image{1, 1, {0, 0, 0, 255}};
+  app::save_screenshot_png("/nonexistent-folder/x.png", done, image);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "截圖存檔失敗：No such file or directory\n");
+  EXPECT_TRUE(done->load());
+
+  testing::internal::CaptureStdout();
+  done->store(false);
+  testsupport::TempTree t;
+  app::save_screenshot_png(t.path() + "/bad.png", done, app::CapturedImage{0, 0, {}});
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("截圖存檔失敗："), std::string::npos);
+  EXPECT_TRUE(done->load());
 }
