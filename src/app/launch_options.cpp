@@ -4,13 +4,23 @@
 #include <algorithm>
 
 #include "platform/text.hpp"
+#ifdef _WIN32
+#include "platform/command_line.hpp"
+#endif
 
 namespace app {
 
 std::vector<std::string> arguments_from_argv(int argc, const char* const argv[]) {
+#ifdef _WIN32
+  // argv went through the ANSI code page: the UTF-16 command line is the truth.
+  (void)argc;
+  (void)argv;
+  return platform::command_line_arguments();
+#else
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(platform::utf8_lossy(argv[i]));
   return args;
+#endif
 }
 
 bool has_selftest(std::span<const std::string> args) {

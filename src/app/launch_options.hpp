@@ -31,7 +31,8 @@ struct LaunchOptions {
 };
 
 // The process arguments as UTF-8 text, the program name (argv[0]) skipped;
-// bytes that are not valid UTF-8 become U+FFFD.
+// bytes that are not valid UTF-8 become U+FFFD. On Windows argv is not used:
+// the arguments are GetCommandLineW split by the C runtime's rules.
 std::vector<std::string> arguments_from_argv(int argc, const char* const argv[]);
 
 // True when any argument is exactly "--selftest", wherever it stands (also as

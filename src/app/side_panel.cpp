@@ -1,8 +1,139 @@
-// The side panel: the children of the folder on view.
-#include "app/app.hpp"
+// The side panel: the name and totals of the folder on view, then its
+// children largest first in a scroll area, with a bar for each child's share.
+// It tells the chart which row the pointer rests on (list_hover), and each
+// row carries the context menu of its child.
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/panels.hpp"
+#include "app/ui/widgets.hpp"
 
 namespace app {
+namespace {
 
-void draw_side_panel(App&, ActionSlot&) {}
+constexpr float kSpaceAbovePt = 6.0f;
+constexpr float kSpaceAboveListPt = 4.0f;
+constexpr float kHeadingPt = 18.0f;
+
+constexpr float kRowHeightPt = 27.0f;
+constexpr float kRowGapPt = 2.0f;
+constexpr float kHoverRadius = 4.0f;
+constexpr float kBarInsetPt = 3.0f;      // above and below the bar and strip
+constexpr float kBarRadius = 3.0f;
+constexpr float kMinBarWidthPt = 2.0f;
+constexpr float kBarOpacity = 0.45f;
+constexpr float kStripWidthPt = 4.0f;
+constexpr float kStripRadius = 2.0f;
+constexpr float kSizeTextPt = 13.0f;
+constexpr float kSizeTextRightPt = 6.0f;  // from the row's right edge
+constexpr float kNameTextPt = 14.0f;
+constexpr float kNameLeftPt = 10.0f;      // from the row's left edge
+constexpr float kNameGapPt = 8.0f;        // kept free before the size text
+
+// Paints one visible row: hover fill, bar, accent strip, size, icon and name.
+void paint_row(ImDrawList* list, const ImRect& bb, const scan::Node& child, scan::NodeIndex index,
+               std::size_t position, const scan::Node& folder, ColorMode color_mode,
+               bool hovered) {
+  const float L = bb.Min.x, T = bb.Min.y, R = bb.Max.x, B = bb.Max.y;
+  const float W = R - L;
+  const float cy = (T + B) / 2.0f;
+
+  // Everything the row paints stays inside the row and the list's visible part.
+  ImGui::PushClipRect(bb.Min, bb.Max, true);
+  if (hovered) list->AddRectFilled(bb.Min, bb.Max, ui::imgui_color(ui::kRowHover), kHoverRadius);
+
+  const std::uint64_t folder_size = std::max<std::uint64_t>(folder.size, 1);
+  // The arguments the ring chart colours this child's innermost segment with.
+  const ui::Rgba c = ui::from_layout(layout::node_color(
+      color_mode, ViewMode::Ring, static_cast<std::uint16_t>(position), 1, child.is_dir, index,
+      static_cast<double>(child.size) / static_cast<double>(folder_size)));
+  const float m = static_cast<float>(child.size) / static_cast<float>(folder_size);
+  const float bw = std::max(W * m, kMinBarWidthPt);
+  list->AddRectFilled(ImVec2(L, T + kBarInsetPt), ImVec2(L + bw, B - kBarInsetPt),
+                      ui::imgui_color(ui::fade(c, kBarOpacity)), kBarRadius);
+  list->AddRectFilled(ImVec2(L, T + kBarInsetPt), ImVec2(L + kStripWidthPt, B - kBarInsetPt),
+                      ui::imgui_color(c), kStripRadius);
+
+  const std::string size_text = layout::format_size(child.size);
+  const ImVec2 ss = ui::text_size(kSizeTextPt, size_text);
+  ui::draw_text(list, kSizeTextPt, ImVec2(R - kSizeTextRightPt - ss.x, cy - ss.y / 2.0f),
+                ui::kSecondaryText, size_text);
+
+  const std::string name = std::string(child.is_dir ? "📁 " : "📄 ") + std::string(scan::node_name(child));
+  const float name_h = ui::text_size(kNameTextPt, name).y;
+  ImVec4 clip(list->GetClipRectMin().x, list->GetClipRectMin().y, list->GetClipRectMax().x,
+              list->GetClipRectMax().y);
+  clip.z = std::min(clip.z, R - ss.x - kSizeTextRightPt - kNameGapPt);
+  if (clip.z > clip.x)
+    ui::draw_text(list, kNameTextPt, ImVec2(L + kNameLeftPt, cy - name_h / 2.0f), ui::kText, name,
+                  &clip);
+  ImGui::PopClipRect();
+}
+
+}  // namespace
+
+void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
+                     ColorMode color_mode, std::optional<scan::NodeIndex>& menu_target,
+                     std::optional<scan::NodeIndex>& hovered, ActionSlot& action) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return;
+  const scan::Node& folder = result.nodes[view_root];
+  const auto children = scan::children_of(result.nodes, view_root);
+  const std::size_t listed = std::min(children.size(), kMaxListedChildren);
+
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, kRowGapPt));
+  const float width = ImGui::GetContentRegionAvail().x;
+  for (std::size_t p = 0; p < listed; ++p) {
+    const scan::NodeIndex index = children[p];
+    const scan::Node& child = result.nodes[index];
+    const ImGuiID id = w->GetID(reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
+    const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + ImVec2(width, kRowHeightPt));
+    ImGui::ItemSize(bb.GetSize());
+    // Out of sight: the row keeps its place and does nothing more.
+    if (!ImGui::ItemAdd(bb, id)) continue;
+
+    bool row_hovered = false, held = false;
+    const bool clicked = ImGui::ButtonBehavior(bb, id, &row_hovered, &held);
+    if (row_hovered) hovered = index;
+    paint_row(w->DrawList, bb, child, index, p, folder, color_mode, row_hovered);
+
+    if (clicked && child.is_dir) action = action::EnterFolder{std::nullopt, index};
+    // The same test the context menu opens on, so the menu acts on this child.
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+        ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup))
+      menu_target = index;
+    node_context_menu(result, menu_target, view_root, action);
+  }
+
+  if (children.size() > kMaxListedChildren)
+    ui::label("…還有 " + layout::format_thousands(children.size() - kMaxListedChildren) +
+                  " 個較小的項目",
+              ui::kSecondaryText);
+  ImGui::PopStyleVar();
+}
+
+void draw_side_panel(App& app, ActionSlot& action) {
+  if (!app.result) return;
+  const scan::ScanResult& result = *app.result;
+  const scan::Node& folder = result.nodes[app.view_root];
+
+  ui::vertical_space(kSpaceAbovePt);
+  ui::wrapped_label(scan::node_name(folder), ui::kGold, kHeadingPt);
+  ui::wrapped_label(layout::format_size(folder.size) + "　" + layout::format_thousands(folder.files) +
+                        " 個檔案",
+                    ui::kSecondaryText);
+  ui::vertical_space(kSpaceAboveListPt);
+
+  std::optional<scan::NodeIndex> hovered;
+  if (ImGui::BeginChild("##child_list", ImVec2(0.0f, 0.0f), false))
+    draw_child_list(result, app.view_root, app.color_mode, app.menu_target, hovered, action);
+  ImGui::EndChild();
+  app.list_hover = hovered;
+}
 
 }  // namespace app

@@ -1,8 +1,67 @@
-// The bottom panel: totals of the held result.
-#include "app/app.hpp"
+// The bottom panel: one row with the totals of the held result (or that
+// nothing has been scanned yet) on the left, and on the right a hint to the
+// mouse and keys and the program's signature. It only reads App.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/panels.hpp"
+#include "app/ui/widgets.hpp"
+
+#ifndef VELORAN_VERSION
+#define VELORAN_VERSION "0.1.0"
+#endif
 
 namespace app {
+namespace {
 
-void draw_bottom_panel(const App&) {}
+constexpr float kSpaceAroundPt = 3.0f;
+
+// The fixed grey text at the right edge.
+constexpr std::string_view kSignature = "Veloran " VELORAN_VERSION;
+// Its last character, a full-width space, stands between it and the signature.
+constexpr std::string_view kHint = "左鍵進入　右鍵選單　Backspace 回上一層　";
+
+std::string tenths(float secs) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(secs));
+  return buf;
+}
+
+std::string totals_text(const scan::ScanResult& r) {
+  const scan::Node& root = r.nodes[0];
+  return r.root_path + "　共 " + layout::format_size(root.size) + "　" +
+         layout::format_thousands(root.files) + " 個檔案、" + layout::format_thousands(r.folders) +
+         " 個資料夾　掃描 " + tenths(r.elapsed_secs) + " 秒";
+}
+
+}  // namespace
+
+void draw_status_bar(const App& app) {
+  ui::Row row = ui::begin_row(false);
+  if (app.result) {
+    ui::row_label(row, totals_text(*app.result));
+    if (app.result->unreadable > 0)
+      ui::row_label(row,
+                    "⚠ " + layout::format_thousands(app.result->unreadable) + " 個資料夾讀不到（權限不足）",
+                    ui::kWarningText);
+  } else if (!app.scan) {
+    ui::row_label(row, "尚未掃描", ui::kSecondaryText);
+  }
+
+  ui::row_next_from_right(row, ui::label_size(kSignature));
+  ui::label(kSignature, ui::kSecondaryText);
+  if (app.result) {
+    ui::row_next_from_right(row, ui::label_size(kHint));
+    ui::label(kHint, ui::kSecondaryText);
+  }
+  ui::end_row(row);
+}
+
+void draw_bottom_panel(const App& app) {
+  ui::vertical_space(kSpaceAroundPt);
+  draw_status_bar(app);
+  ui::vertical_space(kSpaceAroundPt);
+}
 
 }  // namespace app

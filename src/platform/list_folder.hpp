@@ -44,6 +44,12 @@ inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
 // PATH_MAX are listed too. device is the folder's volume as its parent's
 // listing reported it (ListedName::device), which spares asking again; 0 when
 // unknown (the scan root).
+//
+// Windows: FindFirstFileExW over the folder joined with "*" (with the "\\?\"
+// form where the path needs it, so any depth works); a folder with the
+// reparse-point attribute is left out, an offline or recall-on-access file
+// counts with size 0; "not found" is an empty, readable folder. device is
+// not used.
 bool list_folder(const NativeString& path, std::uint64_t device, FolderListing& out);
 
 }  // namespace platform

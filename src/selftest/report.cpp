@@ -1,28 +1,43 @@
 // The self-test's output: one line per check, the summary, and the texts
 // that details are made of.
 #include <charconv>
+#include <iostream>
 #include <system_error>
 
+#include "platform/console.hpp"
 #include "selftest/selftest.hpp"
 
 namespace selftest {
+namespace {
+
+// One line, flushed. A Windows console gets it as wide characters, so that
+// the CJK text shows; anything else gets the UTF-8 bytes.
+void write_line(std::ostream& out, const std::string& line) {
+#ifdef _WIN32
+  if (&out == &std::cout) {
+    out.flush();
+    if (platform::write_to_console(line + "\n")) return;
+  }
+#endif
+  out << line << std::endl;
+}
+
+}  // namespace
 
 void report_check(Report& report, std::string_view name, bool passed, std::string_view detail) {
-  std::ostream& out = *report.out;
   if (passed) {
-    out << "[OK]   " << name << std::endl;
+    write_line(*report.out, "[OK]   " + std::string(name));
     return;
   }
   ++report.failures;
-  out << "[失敗] " << name << "　" << detail << std::endl;
+  write_line(*report.out, "[失敗] " + std::string(name) + "　" + std::string(detail));
 }
 
 void report_summary(Report& report) {
-  std::ostream& out = *report.out;
   if (report.failures == 0) {
-    out << "自我檢查全部通過" << std::endl;
+    write_line(*report.out, "自我檢查全部通過");
   } else {
-    out << "自我檢查有 " << report.failures << " 項失敗" << std::endl;
+    write_line(*report.out, "自我檢查有 " + std::to_string(report.failures) + " 項失敗");
   }
 }
 

@@ -16,6 +16,8 @@ FrameDriver::FrameDriver(ImVec2 display) {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
+  // As the OpenGL 3 backend does: large meshes may span several draw calls.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   io.DisplaySize = display;
   io.DeltaTime = 1.0f / 60.0f;
   fonts_ = app::ui::install_fonts(io);

@@ -1,7 +1,162 @@
+// The window shell: GLFW window, OpenGL 3 context, the ImGui backends, and
+// the loop that draws a frame only when one is due (input, a requested
+// repaint, the settle frame after input, a font rebuild) and otherwise sleeps
+// in glfwWaitEvents, so that an idle window costs nothing.
 #include "app/shell/shell.hpp"
 
-namespace app::shell {
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
-bool run(const std::string&, const WindowOptions&, const std::function<App()>&) { return false; }
+#include <limits>
+#include <utility>
+
+#include "app/shell/capture.hpp"
+#include "app/shell/window_events.hpp"
+#include "app/ui/fonts.hpp"
+#include "app/ui/text.hpp"
+#include "app/ui/theme.hpp"
+
+namespace app::shell {
+namespace {
+
+// Behind the panels, seen only while the first frame is on its way.
+constexpr float kClearRgb[3] = {26.0f / 255.0f, 26.0f / 255.0f, 32.0f / 255.0f};
+
+struct ContextVersion {
+  int major = 3;
+  int minor = 3;
+  bool core = true;
+  const char* glsl = "#version 330 core";
+};
+
+// OpenGL 3.3 core, else 3.0 (older drivers).
+constexpr ContextVersion kContextVersions[] = {{3, 3, true, "#version 330 core"}, {3, 0, false, "#version 130"}};
+
+// The window with the first context version the system gives; null when none.
+GLFWwindow* create_window(const std::string& app_name, const WindowOptions& options, const char*& glsl) {
+  for (const ContextVersion& v : kContextVersions) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, v.major);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, v.minor);
+    if (v.core) {
+      glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+      glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    }
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, app_name.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_name.c_str());
+    if (GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr)) {
+      glsl = v.glsl;
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+void set_icon(GLFWwindow* window, const WindowOptions& options) {
+  const std::size_t expected = std::size_t(options.icon_size) * options.icon_size * 4;
+  if (options.icon_size <= 0 || options.icon_rgba.size() != expected) return;
+  GLFWimage icon{options.icon_size, options.icon_size, const_cast<unsigned char*>(options.icon_rgba.data())};
+  glfwSetWindowIcon(window, 1, &icon);
+}
+
+// One frame: fonts brought up to date, App::update, render, the screenshot.
+FrameRequests draw_frame(GLFWwindow* window, App& app, const FrameInput& input) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (ui::fonts_need_rebuild(io)) {
+    ui::rebuild_fonts(io);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  ui::begin_text_frame(io);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  FrameRequests requests;
+  app.update(input, requests);
+  ImGui::Render();
+
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  glViewport(0, 0, width, height);
+  glClearColor(kClearRgb[0], kClearRgb[1], kClearRgb[2], 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (requests.screenshot) deliver_screenshot(*requests.screenshot, capture_framebuffer(width, height));
+  glfwSwapBuffers(window);
+  return requests;
+}
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+void run_frames(GLFWwindow* window, App& app, WindowEvents& events) {
+  const ImGuiIO& io = ImGui::GetIO();
+  double repaint_at = kNever;  // glfwGetTime() of the repaint a frame asked for
+  bool again = true;           // draw without waiting: the first frame, settle frames, rebuilt fonts
+  while (!glfwWindowShouldClose(window)) {
+    const double wait = repaint_at - glfwGetTime();
+    if (again || wait <= 0) glfwPollEvents();
+    else if (wait == kNever) glfwWaitEvents();
+    else glfwWaitEventsTimeout(wait);
+    if (glfwWindowShouldClose(window)) break;
+    const bool input = events.count > 0;
+    if (!again && !input && glfwGetTime() < repaint_at) continue;
+    events.count = 0;
+    const FrameRequests requests = draw_frame(window, app, std::exchange(events.input, FrameInput{}));
+    repaint_at = requests.repaint_after_secs ? glfwGetTime() + *requests.repaint_after_secs : kNever;
+    if (requests.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    // After input one more frame lets hover settle; text that met missing
+    // glyphs is drawn again once the atlas has them.
+    again = input || ui::fonts_need_rebuild(io);
+  }
+}
+
+}  // namespace
+
+bool run(const std::string& app_name, const WindowOptions& options, const std::function<App()>& create) {
+  if (!glfwInit()) return false;
+  const char* glsl = nullptr;
+  GLFWwindow* window = create_window(app_name, options, glsl);
+  if (!window) {
+    glfwTerminate();
+    return false;
+  }
+  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  set_icon(window, options);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the window is persisted
+  io.LogFilename = nullptr;
+  WindowEvents events;
+  bool started = ImGui_ImplGlfw_InitForOpenGL(window, true);
+  if (started) install_event_callbacks(window, events);
+  started = started && ImGui_ImplOpenGL3_Init(glsl);
+  if (started) {
+    auto fonts = ui::install_fonts(io);
+    ui::apply_theme(ImGui::GetStyle());
+    {
+      App app = create();
+      run_frames(window, app, events);
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    remove_event_callbacks(window, events);
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(context);  // the atlas goes before the font files it was built from
+  } else {
+    if (io.BackendPlatformUserData) {
+      remove_event_callbacks(window, events);
+      ImGui_ImplGlfw_Shutdown();
+    }
+    ImGui::DestroyContext(context);
+  }
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return started;
+}
 
 }  // namespace app::shell

@@ -9,13 +9,18 @@
 
 namespace app::ui {
 
+// Sizes baked into the atlas, in points: every size the interface draws text at.
+inline constexpr float kBakedSizesPt[] = {11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f,
+                                          14.5f, 15.0f, 17.0f, 18.0f, 20.0f, 22.0f};
+
 struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
 
 // Finds the faces, bakes the atlas into io.Fonts and registers the set in
 // io.UserData. The caller keeps the set alive as long as the context.
 std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io);
 
-// True when text drawn since the last build needed glyphs the atlas lacks.
+// True when text drawn since the last build needed glyphs the atlas lacks: that
+// text showed fallback glyphs, so the shell rebuilds and draws another frame.
 bool fonts_need_rebuild(const ImGuiIO& io);
 
 // Rebuilds the atlas with the glyphs noted as missing. The caller uploads the

@@ -1,29 +1,144 @@
-// Measuring and drawing text. First version: the toolkit's default font,
-// scaled; the baked faces come with fonts.cpp.
+// Measuring and drawing text through the baked fonts. Every text passes
+// through prepare(): characters above U+FFFF become their stand-ins,
+// invisible joiners and selectors are dropped, and characters the atlas lacks
+// at that size are noted for the next rebuild (they show as U+FFFD for one
+// frame).
 #include "app/ui/text.hpp"
 
+#include "app/ui/font_set.hpp"
+
 namespace app::ui {
+namespace {
 
-void note_text(std::string_view text, ImVec2 pos, float size_pt);  // fonts.cpp
+struct Decoded {
+  char32_t c = 0;
+  std::size_t length = 1;
+};
 
-ImFont* font_for(float) { return ImGui::GetFont(); }
+// The code point at text[i]; a malformed sequence is U+FFFD for one byte.
+Decoded decode(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t min = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, min = 0x10000;
+  } else {
+    return {kReplacement, 1};
+  }
+  if (i + length > text.size()) return {kReplacement, 1};
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return {kReplacement, 1};
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kReplacement, 1};
+  return {c, length};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Characters that shape their neighbours but have no glyph of their own
+// (variation selectors after emoji, joiners, tags): ImGui would draw a box.
+bool is_invisible(char32_t c) {
+  return (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+bool plain_ascii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80 || (c < 0x20 && c != '\n' && c != '\t')) return false;
+  return true;
+}
+
+// What ImGui gets for c: c itself, a stand-in, U+FFFD, or 0 for nothing.
+char32_t toolkit_char(FontSet& set, char32_t c) {
+  if (c < 0x20) return c == '\n' || c == '\t' ? c : kReplacement;
+  if (is_invisible(c)) return 0;
+  if (c > 0xFFFF) return stand_in_for(set, c);
+  if (c >= kFirstStandIn && c <= kLastStandIn) return kReplacement;  // those are ours
+  return c;
+}
+
+// The text as ImGui is to draw it at the size with index size_index: text
+// itself when nothing changes, else a mapped copy in scratch.
+std::string_view prepare(FontSet& set, std::size_t size_index, std::string_view text, std::string& scratch) {
+  if (plain_ascii(text)) return text;
+  BakedSize& size = set.sizes[size_index];
+  bool changed = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode(text, i);
+    const char32_t shown = d.c < 0x80 && d.c >= 0x20 ? d.c : toolkit_char(set, d.c);
+    if (shown >= 0x80 && !size.font->FindGlyphNoFallback(static_cast<ImWchar>(shown)) &&
+        !size.extra.count(static_cast<ImWchar>(shown)))
+      set.missing.insert({size_index, static_cast<ImWchar>(shown)});
+    if (!changed && (shown != d.c || d.c == kReplacement)) {
+      changed = true;
+      scratch.assign(text.substr(0, i));
+    }
+    if (changed && shown != 0) append_utf8(scratch, shown);
+    i += d.length;
+  }
+  return changed ? std::string_view(scratch) : text;
+}
+
+}  // namespace
+
+ImFont* font_for(float size_pt) {
+  FontSet* set = font_set(ImGui::GetIO());
+  return set ? set->sizes[nearest_size(*set, size_pt)].font : ImGui::GetFont();
+}
 
 std::string toolkit_text(std::string_view text, float size_pt) {
-  note_text(text, ImGui::GetCursorScreenPos(), size_pt);
-  return std::string(text);
+  FontSet* set = font_set(ImGui::GetIO());
+  if (!set) return std::string(text);
+  set->frame_texts.push_back({std::string(text), ImGui::GetCursorScreenPos(), size_pt});
+  std::string scratch;
+  return std::string(prepare(*set, nearest_size(*set, size_pt), text, scratch));
 }
 
 ImVec2 text_size(float size_pt, std::string_view text) {
-  ImFont* f = font_for(size_pt);
-  return f->CalcTextSizeA(size_pt, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  FontSet* set = font_set(ImGui::GetIO());
+  ImFont* font = ImGui::GetFont();
+  std::string scratch;
+  if (set) {
+    const std::size_t index = nearest_size(*set, size_pt);
+    font = set->sizes[index].font;
+    text = prepare(*set, index, text, scratch);
+  }
+  return font->CalcTextSizeA(size_pt, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
 void draw_text(ImDrawList* list, float size_pt, ImVec2 pos, Rgba color, std::string_view text,
                const ImVec4* clip) {
   if (text.empty()) return;
-  note_text(text, pos, size_pt);
-  list->AddText(font_for(size_pt), size_pt, pos, imgui_color(color), text.data(),
-                text.data() + text.size(), 0.0f, clip);
+  FontSet* set = font_set(ImGui::GetIO());
+  ImFont* font = ImGui::GetFont();
+  std::string scratch;
+  std::string_view shown = text;
+  if (set) {
+    set->frame_texts.push_back({std::string(text), pos, size_pt});
+    const std::size_t index = nearest_size(*set, size_pt);
+    font = set->sizes[index].font;
+    shown = prepare(*set, index, text, scratch);
+  }
+  list->AddText(font, size_pt, pos, imgui_color(color), shown.data(), shown.data() + shown.size(), 0.0f, clip);
 }
 
 void draw_text_centred(ImDrawList* list, float size_pt, ImVec2 centre, Rgba color,

@@ -1,68 +1,353 @@
-// Widgets, first version: ImGui's own, styled by the theme.
+// The widget layer over ImGui's item and button behaviour: every widget
+// reserves its rectangle as an ImGui item (so clicks, hover, focus, disabled
+// scopes and pop-ups attached to it work as for ImGui's own widgets) and
+// paints itself with the looks of theme.hpp.
+#define IMGUI_DEFINE_MATH_OPERATORS
 #include "app/ui/widgets.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include <imgui_internal.h>
+
+#include "app/ui/theme.hpp"
 
 namespace app::ui {
+namespace {
+
+const ImVec2 kMenuButtonPadding{2.0f, 0.0f};        // points; menus are tighter than bars
+constexpr float kMenuButtonMinHeight = 18.0f;     // points
+constexpr float kHorizontalSeparatorSpace = 6.0f; // points taken by a menu separator
+constexpr float kSeparatorWidth = 1.0f;           // points
+
+// What ImGui's button behaviour reported for one item.
+struct ItemState {
+  bool visible = false;  // not clipped away
+  bool hovered = false;
+  bool held = false;
+  bool pressed = false;
+};
+
+// A colour as the current scope draws it (faded inside a disabled scope).
+Rgba styled(Rgba c) {
+  const float alpha = ImGui::GetStyle().Alpha;
+  return alpha >= 1.0f ? c : fade(c, alpha);
+}
+
+ImGuiID id_of(ImGuiWindow* window, std::string_view text) {
+  return window->GetID(text.data(), text.data() + text.size());
+}
+
+// Reserves bb (starting at the cursor) as an item and runs the button
+// behaviour on it.
+ItemState interact(ImGuiID id, const ImRect& bb) {
+  ImGui::ItemSize(bb.GetSize());
+  ItemState s;
+  if (!ImGui::ItemAdd(bb, id)) return s;
+  s.visible = true;
+  s.pressed = ImGui::ButtonBehavior(bb, id, &s.hovered, &s.held);
+  return s;
+}
+
+void paint(ImDrawList* list, const ImRect& bb, const WidgetLook& look) {
+  if (look.fill.a != 0)
+    list->AddRectFilled(bb.Min, bb.Max, imgui_color(styled(look.fill)), look.corner_radius);
+  if (look.outline_width > 0.0f && look.outline.a != 0)
+    list->AddRect(bb.Min, bb.Max, imgui_color(styled(look.outline)), look.corner_radius, 0,
+                  look.outline_width);
+}
+
+const WidgetLook* button_look(const ItemState& s) {
+  if (s.held) return &kActiveButton;
+  if (s.hovered) return &kHoveredButton;
+  return &kInactiveButton;
+}
+
+std::size_t code_point_length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::min(n, text.size() - at);
+}
+
+// Lines of text no wider than width: a line ends after its last blank when
+// the next character would overflow it, else before that character; every
+// line holds at least one character; "\n" always ends a line.
+std::vector<std::string_view> wrap_lines(std::string_view text, float size_pt, float width) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t i = start;
+    std::size_t last_blank = std::string_view::npos;
+    float used = 0.0f;
+    std::size_t end = text.size();
+    std::size_t next = text.size() + 1;  // past the end: no further line
+    while (i < text.size()) {
+      if (text[i] == '\n') {
+        end = i;
+        next = i + 1;
+        break;
+      }
+      const std::size_t len = code_point_length(text, i);
+      const float w = text_size(size_pt, text.substr(i, len)).x;
+      if (i > start && used + w > width) {
+        if (last_blank != std::string_view::npos) {
+          end = last_blank;
+          next = last_blank + 1;
+        } else {
+          end = i;
+          next = i;
+        }
+        break;
+      }
+      if (text[i] == ' ') last_blank = i;
+      used += w;
+      i += len;
+    }
+    lines.push_back(text.substr(start, end - start));
+    if (next > text.size()) break;
+    start = next;
+  }
+  return lines;
+}
+
+// Height of one line of text at size_pt.
+float line_height(float size_pt) { return text_size(size_pt, "Ag").y; }
+
+// Screen x where a new line of the current window starts.
+float line_start_x(ImGuiWindow* w) { return IM_FLOOR(w->Pos.x + w->DC.Indent.x + w->DC.ColumnsOffset.x); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Widgets
+// ---------------------------------------------------------------------------
 
 bool button(std::string_view text, bool enabled) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return false;
+  const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + button_size(text));
   if (!enabled) ImGui::BeginDisabled();
-  const bool clicked = ImGui::Button(toolkit_text(text).c_str());
+  const ItemState s = interact(id_of(w, text), bb);
+  if (s.visible) {
+    paint(w->DrawList, bb, *button_look(s));
+    draw_text(w->DrawList, kBodyPt, bb.Min + ImGui::GetStyle().FramePadding, styled(kText), text);
+  }
   if (!enabled) ImGui::EndDisabled();
-  return clicked && enabled;
+  return enabled && s.pressed;
 }
 
 bool button_in_rect(std::string_view text, ImVec2 min, ImVec2 max) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return false;
   ImGui::SetCursorScreenPos(min);
-  return ImGui::Button(toolkit_text(text).c_str(), ImVec2(max.x - min.x, max.y - min.y));
+  const ImRect bb(min, max);
+  const ItemState s = interact(id_of(w, text), bb);
+  if (!s.visible) return false;
+  paint(w->DrawList, bb, *button_look(s));
+  draw_text_centred(w->DrawList, kBodyPt, bb.GetCenter(), styled(kText), text);
+  return s.pressed;
 }
 
 bool selectable_button(std::string_view text, bool selected) {
-  const std::string t = toolkit_text(text);
-  const ImVec2 size = ImGui::CalcTextSize(t.c_str());
-  return ImGui::Selectable(t.c_str(), selected, 0, size);
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return false;
+  const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + button_size(text));
+  const ItemState s = interact(id_of(w, text), bb);
+  if (!s.visible) return false;
+  if (selected)
+    paint(w->DrawList, bb, kSelectedButton);
+  else if (s.held || s.hovered)
+    paint(w->DrawList, bb, *button_look(s));
+  draw_text(w->DrawList, kBodyPt, bb.Min + ImGui::GetStyle().FramePadding, styled(kText), text);
+  return s.pressed;
 }
 
-void label(std::string_view text, Rgba color, float) {
-  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(imgui_color(color)), "%s",
-                     toolkit_text(text).c_str());
+bool menu_button(std::string_view text, bool enabled) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return false;
+  const ImVec2 ts = text_size(kBodyPt, text);
+  const ImVec2 size(std::max(ImGui::GetContentRegionAvail().x, ts.x + 2.0f * kMenuButtonPadding.x),
+                    std::max(ts.y + 2.0f * kMenuButtonPadding.y, kMenuButtonMinHeight));
+  const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + size);
+  if (!enabled) ImGui::BeginDisabled();
+  const ItemState s = interact(id_of(w, text), bb);
+  if (s.visible) {
+    if (s.held || s.hovered) {
+      WidgetLook look = *button_look(s);
+      look.outline_width = 0.0f;
+      paint(w->DrawList, bb, look);
+    }
+    draw_text(w->DrawList, kBodyPt,
+              ImVec2(bb.Min.x + kMenuButtonPadding.x, bb.Min.y + (size.y - ts.y) * 0.5f),
+              styled(kText), text);
+  }
+  if (!enabled) ImGui::EndDisabled();
+  return enabled && s.pressed;
+}
+
+void label(std::string_view text, Rgba color, float size_pt) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return;
+  const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + text_size(size_pt, text));
+  ImGui::ItemSize(bb.GetSize());
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  draw_text(w->DrawList, size_pt, bb.Min, styled(color), text);
 }
 
 void wrapped_label(std::string_view text, Rgba color, float size_pt) {
-  ImGui::PushTextWrapPos(0.0f);
-  label(text, color, size_pt);
-  ImGui::PopTextWrapPos();
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return;
+  const std::vector<std::string_view> lines =
+      wrap_lines(text, size_pt, ImGui::GetContentRegionAvail().x);
+  const float line_h = line_height(size_pt);
+  float width = 0.0f;
+  for (std::string_view l : lines) width = std::max(width, text_size(size_pt, l).x);
+  const ImVec2 origin = w->DC.CursorPos;
+  const ImRect bb(origin, origin + ImVec2(width, line_h * static_cast<float>(lines.size())));
+  ImGui::ItemSize(bb.GetSize());
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    draw_text(w->DrawList, size_pt, ImVec2(origin.x, origin.y + line_h * static_cast<float>(i)),
+              styled(color), lines[i]);
 }
 
-void row_separator() { ImGui::TextUnformatted("|"); }
+void row_separator() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return;
+  const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + ImVec2(kRowSeparatorWidth, frame_height()));
+  ImGui::ItemSize(bb.GetSize());
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  const float x = bb.Min.x + kRowSeparatorWidth * 0.5f;
+  w->DrawList->AddLine(ImVec2(x, bb.Min.y), ImVec2(x, bb.Max.y),
+                       imgui_color(styled(kNonInteractiveOutline)), kSeparatorWidth);
+}
+
+void horizontal_separator() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return;
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 0.0f);
+  const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + ImVec2(width, kHorizontalSeparatorSpace));
+  // Zero width for the layout: the line follows the menu's width, never sets it.
+  ImGui::ItemSize(ImVec2(0.0f, kHorizontalSeparatorSpace));
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  const float y = IM_FLOOR(bb.GetCenter().y) + 0.5f;
+  w->DrawList->AddLine(ImVec2(bb.Min.x, y), ImVec2(bb.Max.x, y),
+                       imgui_color(styled(kNonInteractiveOutline)), kSeparatorWidth);
+}
 
 void hover_text(std::string_view text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", toolkit_text(text).c_str());
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::BeginTooltip();
+  label(text);
+  ImGui::EndTooltip();
 }
+
+void vertical_space(float pt) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (w->SkipItems) return;
+  const float y = w->DC.CursorPosPrevLine.y + w->DC.PrevLineSize.y + pt;
+  w->DC.CursorPos = ImVec2(line_start_x(w), y);
+  w->DC.CursorPosPrevLine.y = y;
+  w->DC.PrevLineSize.y = 0.0f;
+  w->DC.CurrLineSize.y = 0.0f;
+  w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, y);
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+// ---------------------------------------------------------------------------
 
 Row begin_row(bool wrap) {
   Row r;
   r.wrap = wrap;
-  r.left = ImGui::GetCursorScreenPos().x;
-  r.right = r.left + ImGui::GetContentRegionAvail().x;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  r.left = at.x;
+  r.right = at.x + ImGui::GetContentRegionAvail().x;
+  r.top = at.y;
+  r.line_height = frame_height();
+  r.bottom = at.y;
+  r.next_x = at.x;
+  r.right_x = r.right;
   return r;
 }
 
-void row_next(Row& row, float item_width) {
+void row_next(Row& row, float item_width) { row_next(row, ImVec2(item_width, row.line_height)); }
+
+void row_next(Row& row, ImVec2 item_size) {
+  const ImVec2 gap = ImGui::GetStyle().ItemSpacing;
+  float x = row.first ? row.left : row.next_x + gap.x;
   if (row.first) {
-    row.first = false;
-    return;
+    row.bottom = row.top + row.line_height;
+  } else if (row.wrap && x + item_size.x > row.right) {
+    row.top = IM_FLOOR(row.bottom + gap.y);
+    row.bottom = row.top + row.line_height;
+    x = row.left;
   }
-  ImGui::SameLine();
-  if (row.wrap && ImGui::GetCursorScreenPos().x + item_width > row.right) ImGui::NewLine();
+  row.first = false;
+  row.bottom = std::max(row.bottom, row.top + item_size.y);
+  row.next_x = x + item_size.x;
+  const float y = row.top + std::max(0.0f, (row.line_height - item_size.y) * 0.5f);
+  ImGui::SetCursorScreenPos(ImVec2(IM_FLOOR(x), IM_FLOOR(y)));
 }
 
-float button_width(std::string_view text) {
-  return ImGui::CalcTextSize(toolkit_text(text).c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+void row_next_from_right(Row& row, ImVec2 item_size) {
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  row.right_x -= item_size.x + (row.right_first ? 0.0f : gap);
+  row.right_first = false;
+  if (row.first) {
+    // A row with items on the right only still has its line.
+    row.first = false;
+    row.next_x = row.left;
+    row.bottom = row.top + row.line_height;
+  }
+  row.bottom = std::max(row.bottom, row.top + item_size.y);
+  const float y = row.top + std::max(0.0f, (row.line_height - item_size.y) * 0.5f);
+  ImGui::SetCursorScreenPos(ImVec2(IM_FLOOR(row.right_x), IM_FLOOR(y)));
 }
 
-float label_width(std::string_view text, float) {
-  return ImGui::CalcTextSize(toolkit_text(text).c_str()).x;
+void end_row(const Row& row) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const float bottom = row.first ? row.top : row.bottom;
+  w->DC.CursorPosPrevLine = ImVec2(row.left, bottom);
+  w->DC.PrevLineSize.y = 0.0f;
+  w->DC.CurrLineSize.y = 0.0f;
+  w->DC.CursorPos = ImVec2(line_start_x(w), IM_FLOOR(bottom + ImGui::GetStyle().ItemSpacing.y));
+  w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, bottom);
 }
+
+bool row_button(Row& row, std::string_view text, bool enabled) {
+  row_next(row, button_size(text));
+  return button(text, enabled);
+}
+
+bool row_selectable(Row& row, std::string_view text, bool selected) {
+  row_next(row, button_size(text));
+  return selectable_button(text, selected);
+}
+
+void row_label(Row& row, std::string_view text, Rgba color, float size_pt) {
+  row_next(row, label_size(text, size_pt));
+  label(text, color, size_pt);
+}
+
+void row_separator(Row& row) {
+  row_next(row, ImVec2(kRowSeparatorWidth, frame_height()));
+  row_separator();
+}
+
+ImVec2 button_size(std::string_view text) {
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const ImVec2 ts = text_size(kBodyPt, text);
+  return ImVec2(ts.x + 2.0f * pad.x, ts.y + 2.0f * pad.y);
+}
+
+ImVec2 label_size(std::string_view text, float size_pt) { return text_size(size_pt, text); }
+
+float button_width(std::string_view text) { return button_size(text).x; }
+
+float label_width(std::string_view text, float size_pt) { return label_size(text, size_pt).x; }
+
+float frame_height() { return line_height(kBodyPt) + 2.0f * ImGui::GetStyle().FramePadding.y; }
 
 }  // namespace app::ui

@@ -1,6 +1,11 @@
 // The widget layer: buttons, selectable buttons, labels, separators and hover
 // texts drawn the way the theme's widget-state table says, over ImGui's
 // button behaviour and draw list; and rows that wrap.
+//
+// Every text goes through draw_text (text.hpp), so that the fonts see it and
+// the frame's text log holds it at the place it is drawn. Widgets respect
+// ImGui's disabled scope (BeginDisabled): they fade by the disabled opacity
+// and do not react.
 #pragma once
 
 #include <string_view>
@@ -20,45 +25,83 @@ namespace app::ui {
 // opacity and never reports a click.
 bool button(std::string_view text, bool enabled = true);
 
-// A push button filling the rectangle [min, max] (screen coordinates).
+// A push button filling the rectangle [min, max] (screen coordinates), its
+// text centred.
 bool button_in_rect(std::string_view text, ImVec2 min, ImVec2 max);
 
 // A selectable button: selection fill and stroke while selected, no frame at
 // rest otherwise. Returns true when clicked.
 bool selectable_button(std::string_view text, bool selected);
 
-// A text label on one line.
+// An entry of a pop-up menu: as wide as the menu, text at the left, no frame
+// at rest, a fill without outline while hovered or pressed.
+bool menu_button(std::string_view text, bool enabled = true);
+
+// A text label; a "\n" starts a new line.
 void label(std::string_view text, Rgba color = kText, float size_pt = kBodyPt);
 
-// A label that wraps at the available width.
+// A label that wraps at the available width (at a blank where there is one,
+// else between any two characters).
 void wrapped_label(std::string_view text, Rgba color = kText, float size_pt = kBodyPt);
 
 // A short vertical separator line in a row.
 void row_separator();
 
+// A horizontal separator line across the available width (in menus).
+void horizontal_separator();
+
 // Shows text as the toolkit's hover text while the last item is hovered.
 void hover_text(std::string_view text);
+
+// Empty space of exactly pt points below the last item (the widget gap is not
+// added); the next item starts there.
+void vertical_space(float pt);
 
 // ---------------------------------------------------------------------------
 // Rows
 // ---------------------------------------------------------------------------
 
-// Items left to right at the theme's spacing; with wrap, an item that does not
-// fit on the current line starts the next one.
+// Items left to right at the theme's spacing, each centred vertically on its
+// line; with wrap, an item that does not fit on the current line starts the
+// next one. Items can also be placed from the right edge leftwards.
 struct Row {
   bool wrap = true;
   bool first = true;
-  float left = 0;   // screen x of the row's start
-  float right = 0;  // screen x where the row ends
+  float left = 0;         // screen x of the row's start
+  float right = 0;        // screen x where the row ends
+  float top = 0;          // screen y of the current line
+  float line_height = 0;  // items are centred in this height (a button's)
+  float bottom = 0;       // screen y below the current line's tallest item
+  float next_x = 0;       // where the current line's last item ends
+  float right_x = 0;      // left edge of the items placed from the right
+  bool right_first = true;
 };
 
 Row begin_row(bool wrap);
-// Call before each item with the item's width: places the cursor for it.
+// Call before each item with the item's width: places the cursor for it (an
+// item of a button's height).
 void row_next(Row& row, float item_width);
+// The same for an item of the given size, centred vertically on its line.
+void row_next(Row& row, ImVec2 item_size);
+// Places the cursor for an item to the left of those already placed from the
+// right edge (the first one at the right edge); on the row's first line.
+void row_next_from_right(Row& row, ImVec2 item_size);
+// Ends the row: the next item goes below its last line.
+void end_row(const Row& row);
 
-// Widths of the widgets above, for row_next.
+// Widgets placed in a row.
+bool row_button(Row& row, std::string_view text, bool enabled = true);
+bool row_selectable(Row& row, std::string_view text, bool selected);
+void row_label(Row& row, std::string_view text, Rgba color = kText, float size_pt = kBodyPt);
+void row_separator(Row& row);
+
+// Sizes and widths of the widgets above, for row_next.
+ImVec2 button_size(std::string_view text);
+ImVec2 label_size(std::string_view text, float size_pt = kBodyPt);
 float button_width(std::string_view text);
 float label_width(std::string_view text, float size_pt = kBodyPt);
+// Height of a button with a body-size text.
+float frame_height();
 inline constexpr float kRowSeparatorWidth = 1.0f;
 
 }  // namespace app::ui

@@ -1,0 +1,158 @@
+// Where the faces come from. Each file is read once, whole, at start-up; the
+// atlas bakes every size from that one copy.
+#include "app/ui/font_files.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <stb_truetype.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace app::ui {
+namespace {
+
+// The file's bytes: mapped read-only, or read when mapping is not possible.
+std::shared_ptr<const unsigned char> load_bytes(const std::string& path, std::size_t& size) {
+#ifndef _WIN32
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map != MAP_FAILED) {
+    size = static_cast<std::size_t>(st.st_size);
+    return std::shared_ptr<const unsigned char>(static_cast<const unsigned char*>(map),
+                                                [n = size](const unsigned char* p) { ::munmap(const_cast<unsigned char*>(p), n); });
+  }
+#endif
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  const std::streamoff length = in.tellg();
+  if (length <= 0) return nullptr;
+  std::shared_ptr<unsigned char[]> data(new unsigned char[static_cast<std::size_t>(length)]);
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(data.get()), length)) return nullptr;
+  size = static_cast<std::size_t>(length);
+  return std::shared_ptr<const unsigned char>(data, data.get());
+}
+
+// The face of the file, or nothing when it cannot be read or holds no such face.
+FontFile read_font(const std::string& path, int face) {
+  FontFile file;
+  std::size_t size = 0;
+  std::shared_ptr<const unsigned char> bytes = load_bytes(path, size);
+  if (!bytes || stbtt_GetFontOffsetForIndex(bytes.get(), face) < 0) return file;
+  file.path = path;
+  file.face = face;
+  file.bytes = std::move(bytes);
+  file.size = size;
+  return file;
+}
+
+#ifdef _WIN32
+
+// The font folder: WINDIR, else C:\Windows.
+std::string font_folder() {
+  const char* windir = std::getenv("WINDIR");
+  return std::string(windir ? windir : "C:\\Windows") + "\\Fonts\\";
+}
+
+#else
+
+constexpr const char* kNotoCjkPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kNotoCjkTcName = "Noto Sans CJK TC";
+constexpr const char* kSymbolaPath = "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf";
+
+// fontconfig's best match for the pattern; accept decides whether it fits.
+template <class Accept>
+FontFile match_font(FcPattern* pattern, Accept accept) {
+  FontFile file;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return file;
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+    FcChar8* path = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && accept(match)) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      file = read_font(reinterpret_cast<const char*>(path), index);
+    }
+    FcPatternDestroy(match);
+  }
+  FcConfigDestroy(config);
+  return file;
+}
+
+// The face of a collection whose family is name; 0 when none is.
+int face_named(const FontFile& file, const char* name) {
+  const int offset = stbtt_FindMatchingFont(file.data(), name, 0);
+  const int faces = stbtt_GetNumberOfFonts(file.data());
+  for (int i = 0; offset >= 0 && i < faces; ++i)
+    if (stbtt_GetFontOffsetForIndex(file.data(), i) == offset) return i;
+  return 0;
+}
+
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+
+FontFile read_text_face() {
+  for (const char* name : {"msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"}) {
+    FontFile file = read_font(font_folder() + name, 0);
+    if (!file.empty()) return file;
+  }
+  return {};
+}
+
+FontFile read_symbol_face() { return read_font(font_folder() + "seguisym.ttf", 0); }
+
+#else
+
+FontFile read_text_face() {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcLangSet* langs = FcLangSetCreate();
+  FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-tw"));
+  FcPatternAddLangSet(pattern, FC_LANG, langs);
+  FcLangSetDestroy(langs);
+  // fontconfig always answers something: take it only when it covers the language.
+  FontFile file = match_font(pattern, [](FcPattern* match) {
+    FcLangSet* covered = nullptr;
+    return FcPatternGetLangSet(match, FC_LANG, 0, &covered) == FcResultMatch &&
+           FcLangSetHasLang(covered, reinterpret_cast<const FcChar8*>("zh-tw")) == FcLangEqual;
+  });
+  FcPatternDestroy(pattern);
+  if (!file.empty()) return file;
+  file = read_font(kNotoCjkPath, 0);
+  if (!file.empty()) file.face = face_named(file, kNotoCjkTcName);
+  return file;
+}
+
+FontFile read_symbol_face() {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Symbola"));
+  FontFile file = match_font(pattern, [](FcPattern* match) {
+    FcChar8* family = nullptr;
+    return FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+           std::string_view(reinterpret_cast<const char*>(family)) == "Symbola";
+  });
+  FcPatternDestroy(pattern);
+  if (!file.empty()) return file;
+  return read_font(kSymbolaPath, 0);
+}
+
+#endif
+
+}  // namespace app::ui

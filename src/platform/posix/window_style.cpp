@@ -1,0 +1,10 @@
+// No native title bar to theme on POSIX; fonts come from fontconfig.
+#include "platform/window_style.hpp"
+
+namespace platform {
+
+void style_title_bar(void*) {}
+
+std::vector<std::string> interface_font_candidates() { return {}; }
+
+}  // namespace platform

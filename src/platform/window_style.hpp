@@ -1,0 +1,53 @@
+// What the window asks of the system around it: a title bar in the colours of
+// the top panel, and the font files that can draw the Traditional Chinese
+// interface.
+//
+// On Windows the title bar is themed through the desktop window manager and
+// the fonts come from the Windows font folder; on POSIX the title bar is the
+// desktop's and the fonts are found through fontconfig by the interface.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Title bar
+// ---------------------------------------------------------------------------
+
+// DwmSetWindowAttribute numbers and values for a dark title bar.
+inline constexpr unsigned kDwmDarkModeAttribute = 20;        // DWMWA_USE_IMMERSIVE_DARK_MODE
+inline constexpr unsigned kDwmDarkModeAttributeOld = 19;     // the same before Windows 10 20H1
+inline constexpr unsigned kDwmCaptionColourAttribute = 35;   // DWMWA_CAPTION_COLOR
+inline constexpr unsigned kDwmTextColourAttribute = 36;      // DWMWA_TEXT_COLOR
+inline constexpr unsigned kCaptionColourRef = 0x002E2626;    // COLORREF of RGB (38,38,46)
+inline constexpr unsigned kCaptionTextColourRef = 0x00E0E6E8;  // COLORREF of RGB (232,230,224)
+
+// Turns the title bar of native_window (an HWND on Windows) dark with the top
+// panel's caption and text colours. Nothing without a handle, and on POSIX.
+void style_title_bar(void* native_window);
+
+// ---------------------------------------------------------------------------
+// Interface fonts
+// ---------------------------------------------------------------------------
+
+// The Windows font files, in the order they are tried.
+inline constexpr std::string_view kWindowsFontFiles[] = {
+    "msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"};
+
+// The folder used when WINDIR is unset or not valid Unicode.
+inline constexpr std::string_view kDefaultWindowsFolder = "C:\\Windows";
+
+// The candidate paths "{windir}\Fonts\{file}" in the order above; windir
+// absent gives the default folder. A set value is used unchanged, even empty
+// or ending in "\".
+std::vector<std::string> windows_font_paths(const std::optional<std::string>& windir);
+
+// The font files to try for the interface, first readable wins: on Windows
+// windows_font_paths of the WINDIR variable; empty on POSIX.
+std::vector<std::string> interface_font_candidates();
+
+}  // namespace platform

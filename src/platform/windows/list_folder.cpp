@@ -1,0 +1,81 @@
+// Folder listing on Windows: FindFirstFileExW / FindNextFileW with the basic
+// information level, so that attributes and sizes come from the find data
+// alone and no per-file call is made.
+#include "platform/list_folder.hpp"
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace platform {
+namespace {
+
+constexpr DWORD kFolderLinkMask = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;  // 0x410
+// Offline files and cloud placeholders: their data is not on this disk.
+constexpr DWORD kNotLocalMask = FILE_ATTRIBUTE_OFFLINE | 0x400000;  // 0x401000, recall on data access
+
+std::u16string_view as_units(const std::wstring& s) {
+  return {reinterpret_cast<const char16_t*>(s.data()), s.size()};
+}
+
+// GetFullPathNameW into absolute; false when it fails.
+bool full_path_name(const std::u16string& pattern, std::u16string& absolute) {
+  const auto* in = reinterpret_cast<LPCWSTR>(pattern.c_str());
+  DWORD size = GetFullPathNameW(in, 0, nullptr, nullptr);
+  // The answer can grow between the two calls (another thread changed the
+  // current folder): ask again with the larger size.
+  for (int attempt = 0; attempt < 3 && size > 0; ++attempt) {
+    absolute.assign(size, u'\0');
+    const DWORD got = GetFullPathNameW(in, size, reinterpret_cast<LPWSTR>(absolute.data()), nullptr);
+    if (got == 0) return false;
+    if (got < size) {
+      absolute.resize(got);
+      return true;
+    }
+    size = got;
+  }
+  return false;
+}
+
+bool is_dot_or_dotdot(const wchar_t* n) {
+  return n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'));
+}
+
+void add_entry(FolderListing& out, const WIN32_FIND_DATAW& data) {
+  const wchar_t* name = data.cFileName;
+  if (is_dot_or_dotdot(name)) return;
+  const DWORD attributes = data.dwFileAttributes;
+  if ((attributes & kFolderLinkMask) == kFolderLinkMask) return;  // junctions, links, mounts
+  ListedName e;
+  e.name_offset = static_cast<std::uint32_t>(out.names.size());
+  e.name_size = static_cast<std::uint32_t>(wcsnlen(name, MAX_PATH));
+  e.is_dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!e.is_dir && (attributes & kNotLocalMask) == 0)
+    e.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  out.names.append(name, e.name_size);
+  out.entries.push_back(e);
+}
+
+}  // namespace
+
+bool list_folder(const NativeString& path, std::uint64_t, FolderListing& out) {
+  out.names.clear();
+  out.entries.clear();
+  const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
+  if (pattern.empty()) return false;
+
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.c_str()), FindExInfoBasic,
+                                         &data, FindExSearchNameMatch, nullptr, 0);
+  // The root of an empty volume has no "." and ".." and reports "not found".
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+
+  do {
+    add_entry(out, data);
+  } while (FindNextFileW(search, &data));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  return error == ERROR_NO_MORE_FILES;
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// Desktop commands on Windows: the shell's folder picker through COM,
+// explorer.exe with a selection, and ShellExecuteW "runas" for the elevated
+// restart.
+#include "platform/shell_commands.hpp"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+
+#include "platform/text.hpp"
+#include "platform/windows/program_file.hpp"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kApartmentFlags = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE;  // 6
+// ShellExecuteW returns a value above this when it succeeded.
+constexpr INT_PTR kShellExecuteErrorLimit = 32;
+
+std::u16string wide(std::string_view text) { return utf8_to_utf16(text); }
+
+LPCWSTR win(const std::u16string& s) { return reinterpret_cast<LPCWSTR>(s.c_str()); }
+
+// The chosen folder of a dialog that was shown; none when it has none.
+std::optional<std::string> dialog_result(IFileOpenDialog* dialog) {
+  IShellItem* item = nullptr;
+  if (FAILED(dialog->GetResult(&item))) return std::nullopt;
+  PWSTR path = nullptr;
+  std::optional<std::string> chosen;
+  if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+    chosen = utf16_to_utf8(reinterpret_cast<const char16_t*>(path));
+    CoTaskMemFree(path);
+  }
+  item->Release();
+  return chosen;
+}
+
+}  // namespace
+
+std::optional<std::string> pick_folder(std::string_view title) {
+  if (FAILED(CoInitializeEx(nullptr, kApartmentFlags))) return std::nullopt;
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                              reinterpret_cast<void**>(&dialog)))) {
+    CoUninitialize();
+    return std::nullopt;
+  }
+  std::optional<std::string> chosen;
+  const std::u16string title_units = wide(title);
+  // Cancelling makes Show fail: nothing chosen, like any other failure.
+  if (SUCCEEDED(dialog->SetTitle(win(title_units))) && SUCCEEDED(dialog->SetOptions(FOS_PICKFOLDERS)) &&
+      SUCCEEDED(dialog->Show(nullptr))) {
+    chosen = dialog_result(dialog);
+  }
+  dialog->Release();
+  CoUninitialize();
+  return chosen;
+}
+
+void show_in_file_manager(std::string_view full_path) {
+  // One argument, verbatim: the path always between quotes, nothing escaped.
+  std::u16string line = u"explorer.exe /select,\"" + wide(full_path) + u"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process))
+    return;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+bool restart_elevated(const std::optional<std::string>& scan_path) {
+  const std::u16string parameters = scan_path ? wide("--scan \"" + *scan_path + "\"") : std::u16string();
+  const std::optional<std::wstring> program = program_file_path();
+  if (!program) return false;
+  // The program's path goes through text like every other string.
+  const std::u16string file =
+      wide(utf16_to_utf8({reinterpret_cast<const char16_t*>(program->data()), program->size()}));
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"runas", win(file), win(parameters), nullptr, SW_SHOWNORMAL));
+  return result > kShellExecuteErrorLimit;
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// Machine and process facts on Windows.
+#include "platform/system.hpp"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "platform/windows/program_file.hpp"
+
+namespace platform {
+namespace {
+
+// Module paths can exceed MAX_PATH; the buffer grows up to the system limit.
+constexpr DWORD kFirstPathBufferUnits = MAX_PATH;
+constexpr DWORD kLongestPathUnits = 32768;
+
+}  // namespace
+
+std::optional<std::wstring> program_file_path() {
+  std::wstring path;
+  for (DWORD size = kFirstPathBufferUnits; size <= kLongestPathUnits; size *= 2) {
+    path.assign(size, L'\0');
+    const DWORD got = GetModuleFileNameW(nullptr, path.data(), size);
+    if (got == 0) return std::nullopt;
+    if (got < size) {  // otherwise truncated
+      path.resize(got);
+      return path;
+    }
+  }
+  return std::nullopt;
+}
+
+unsigned processor_count() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors;
+}
+
+std::filesystem::path temp_folder() {
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  DWORD got = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (got > buffer.size()) {
+    buffer.assign(got, L'\0');
+    got = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+  }
+  if (got == 0 || got > buffer.size()) {
+    std::error_code ec;
+    auto fallback = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path(L"C:\\Windows\\Temp") : fallback;
+  }
+  buffer.resize(got);
+  return std::filesystem::path(buffer);
+}
+
+std::uint32_t process_id() { return GetCurrentProcessId(); }
+
+std::optional<LocalDate> program_file_date() {
+  const std::optional<std::wstring> path = program_file_path();
+  if (!path) return std::nullopt;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path->c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  FILETIME local{};
+  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) return std::nullopt;
+  SYSTEMTIME date{};
+  if (!FileTimeToSystemTime(&local, &date)) return std::nullopt;
+  return LocalDate{date.wYear, date.wMonth, date.wDay};
+}
+
+bool is_elevated() { return IsUserAnAdmin() != FALSE; }
+
+}  // namespace platform

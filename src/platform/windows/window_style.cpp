@@ -1,0 +1,62 @@
+// The dark title bar through the desktop window manager, and the interface
+// fonts from the Windows font folder.
+#include "platform/window_style.hpp"
+
+#include <windows.h>
+#include <dwmapi.h>
+
+#include "platform/text.hpp"
+
+namespace platform {
+namespace {
+
+bool has_unpaired_surrogate(std::u16string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// WINDIR as text; none when it is unset or not valid Unicode.
+std::optional<std::string> windows_folder_variable() {
+  std::wstring value(MAX_PATH, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD got = GetEnvironmentVariableW(L"WINDIR", value.data(), static_cast<DWORD>(value.size()));
+    if (got == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (got < value.size()) {
+      value.resize(got);
+      break;
+    }
+    value.assign(got, L'\0');  // got is the size needed, its NUL included
+  }
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(value.data()), value.size());
+  if (has_unpaired_surrogate(units)) return std::nullopt;
+  return utf16_to_utf8(units);
+}
+
+void set_attribute(HWND window, DWORD attribute, DWORD value) {
+  DwmSetWindowAttribute(window, attribute, &value, sizeof value);
+}
+
+}  // namespace
+
+void style_title_bar(void* native_window) {
+  if (native_window == nullptr) return;
+  const HWND window = static_cast<HWND>(native_window);
+  const BOOL dark = TRUE;
+  // Older Windows 10 builds know the switch only under its earlier number.
+  if (DwmSetWindowAttribute(window, kDwmDarkModeAttribute, &dark, sizeof dark) != S_OK)
+    DwmSetWindowAttribute(window, kDwmDarkModeAttributeOld, &dark, sizeof dark);
+  set_attribute(window, kDwmCaptionColourAttribute, kCaptionColourRef);
+  set_attribute(window, kDwmTextColourAttribute, kCaptionTextColourRef);
+}
+
+std::vector<std::string> interface_font_candidates() { return windows_font_paths(windows_folder_variable()); }
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+// Fake desktop programs for the tests of the desktop commands: small shell
+// scripts in a folder that becomes the whole PATH, each recording the
+// arguments it was started with before doing what the test asks.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_tree.hpp"
+
+namespace testfake {
+
+// Sets (or, with none, removes) an environment variable for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (value)
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A folder of fake programs that is the whole PATH while the object lives.
+class FakePrograms {
+ public:
+  FakePrograms() : path_("PATH", tree_.path()) {}
+
+  // Adds the program name: it records its arguments, then runs body (script
+  // lines; the arguments are still in "$@").
+  void add(const std::string& name, const std::string& body = "",
+           const std::string& interpreter = "/bin/sh") {
+    const std::filesystem::path file = tree_.at(name);
+    const std::string record = tree_.at(name + ".args").string();
+    std::ofstream out(file, std::ios::trunc);
+    out << "#!" << interpreter << "\n"
+        << "printf '%s\\0' \"$@\" > '" << record << ".tmp'\n"
+        << "/bin/mv '" << record << ".tmp' '" << record << "'\n"
+        << body << "\n";
+    out.close();
+    ::chmod(file.c_str(), 0755);
+  }
+
+  // The arguments of the last run of name; waits up to wait for the run.
+  std::optional<std::vector<std::string>> args_of(
+      const std::string& name, std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const {
+    const std::filesystem::path record = tree_.at(name + ".args");
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!std::filesystem::exists(record)) {
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(record, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    for (std::size_t nul = all.find('\0'); nul != std::string::npos; nul = all.find('\0', start)) {
+      args.push_back(all.substr(start, nul - start));
+      start = nul + 1;
+    }
+    return args;
+  }
+
+  const testsupport::TempTree& tree() const { return tree_; }
+
+ private:
+  testsupport::TempTree tree_;
+  ScopedEnv path_;
+};
+
+// Children of this process, running or not yet reaped.
+inline int child_processes() {
+  const std::string me = std::to_string(::getpid());
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::ifstream in(it->path() / "stat");
+    std::string stat;
+    if (!in || !std::getline(in, stat)) continue;
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    // After "pid (name)": the state, then the parent's pid.
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 &&
+        std::to_string(ppid) == me)
+      ++n;
+  }
+  return n;
+}
+
+// True once no child of this process is left (running or a zombie), waiting
+// up to wait.
+inline bool children_gone(std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (child_processes() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace testfake

@@ -1,0 +1,212 @@
+// The desktop commands on Linux, run against fake zenity, kdialog, dbus-send,
+// gdbus, xdg-open and pkexec programs on PATH that record their arguments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fake_programs.hpp"
+#include "platform/shell_commands.hpp"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kWait{10'000};  // for programs that are not waited for
+
+// ---------------------------------------------------------------------------
+// Folder picker
+// ---------------------------------------------------------------------------
+
+struct PickerCase {
+  const char* what;
+  std::optional<std::string> zenity;   // body of a fake zenity
+  std::optional<std::string> kdialog;  // body of a fake kdialog
+  std::optional<std::string> chosen;
+  const char* ran;                     // the program that must have run, or none
+  Args args;                           // its arguments
+};
+
+TEST(PickFolder, RunsThePickerFoundOnPathAndReadsItsAnswer) {
+  const std::string title = "選擇要分析的資料夾";
+  const Args zenity_args{"--file-selection", "--directory", "--title=" + title};
+  const Args kdialog_args{"--title", title, "--getexistingdirectory"};
+  const PickerCase cases[] = {
+      {"zenity, chosen", "printf '/data/My Folder\\n'", std::nullopt, "/data/My Folder", "zenity",
+       zenity_args},
+      {"zenity, cancelled", "exit 1", std::nullopt, std::nullopt, "zenity", zenity_args},
+      {"zenity, chosen but failing", "printf '/x\\n'; exit 5", std::nullopt, std::nullopt, "zenity",
+       zenity_args},
+      {"zenity, nothing printed", "exit 0", std::nullopt, std::nullopt, "zenity", zenity_args},
+      {"zenity, a name ending in blanks", "printf '/d/a b \\n'", std::nullopt, "/d/a b ", "zenity",
+       zenity_args},
+      {"kdialog only", std::nullopt, "printf '/home/u/相片\\n'", "/home/u/相片", "kdialog",
+       kdialog_args},
+      {"zenity before kdialog", "printf '/z\\n'", "printf '/k\\n'", "/z", "zenity", zenity_args},
+      {"neither installed", std::nullopt, std::nullopt, std::nullopt, nullptr, {}},
+  };
+  for (const PickerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfake::FakePrograms fakes;
+    if (c.zenity) fakes.add("zenity", *c.zenity);
+    if (c.kdialog) fakes.add("kdialog", *c.kdialog);
+    EXPECT_EQ(platform::pick_folder(title), c.chosen);
+    if (c.ran) {
+      EXPECT_EQ(fakes.args_of(c.ran), c.args);
+    }
+    if (c.ran && std::string(c.ran) == "zenity") {
+      EXPECT_FALSE(fakes.args_of("kdialog"));
+    }
+    EXPECT_TRUE(testfake::children_gone(milliseconds(0))) << "the picker was not waited for";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// File manager
+// ---------------------------------------------------------------------------
+
+// A name with every character a D-Bus argument syntax or a URI treats
+// specially, and the same name percent-encoded.
+constexpr const char* kAwkwardName = "it's, \"q\"; 100% 中文é";
+constexpr const char* kAwkwardEncoded = "it%27s%2C%20%22q%22%3B%20100%25%20%E4%B8%AD%E6%96%87%C3%A9";
+
+class ShowInFileManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    items.folder(std::string("a b/") + kAwkwardName);
+    item = items.path() + "/a b/" + kAwkwardName;
+    ASSERT_EQ(items.path().find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/_-."),
+              std::string::npos)
+        << "the expected URI assumes a plain temporary folder";
+    uri = "file://" + items.path() + "/a%20b/" + kAwkwardEncoded;
+  }
+
+  testsupport::TempTree items;
+  std::string item;
+  std::string uri;
+};
+
+TEST_F(ShowInFileManager, AsksTheFileManagerOverDbusSendWithTheEncodedUri) {
+  testfake::FakePrograms fakes;
+  fakes.add("dbus-send");
+  fakes.add("xdg-open");
+  platform::show_in_file_manager(item);
+  EXPECT_EQ(fakes.args_of("dbus-send", kWait),
+            (Args{"--session", "--print-reply", "--type=method_call",
+                  "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                  "org.freedesktop.FileManager1.ShowItems", "array:string:" + uri, "string:"}));
+  EXPECT_TRUE(testfake::children_gone(kWait)) << "a zombie was left";
+  EXPECT_FALSE(fakes.args_of("xdg-open")) << "fell back although the call succeeded";
+}
+
+TEST_F(ShowInFileManager, UsesGdbusWithAGVariantListWhenDbusSendIsMissing) {
+  testfake::FakePrograms fakes;
+  fakes.add("gdbus");
+  platform::show_in_file_manager(item);
+  EXPECT_EQ(fakes.args_of("gdbus", kWait),
+            (Args{"call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
+                  "/org/freedesktop/FileManager1", "--method",
+                  "org.freedesktop.FileManager1.ShowItems", "['" + uri + "']", ""}));
+  EXPECT_TRUE(testfake::children_gone(kWait));
+}
+
+TEST_F(ShowInFileManager, OpensTheContainingFolderWhenTheCallFailsOrCannotBeMade) {
+  for (const bool dbus_installed : {true, false}) {
+    SCOPED_TRACE(dbus_installed ? "no file manager answers" : "no D-Bus tool");
+    testfake::FakePrograms fakes;
+    if (dbus_installed) fakes.add("dbus-send", "exit 1");
+    fakes.add("xdg-open");
+    platform::show_in_file_manager(item);
+    EXPECT_EQ(fakes.args_of("xdg-open", kWait), (Args{items.path() + "/a b"}));
+    EXPECT_TRUE(testfake::children_gone(kWait)) << "a zombie was left";
+  }
+}
+
+TEST_F(ShowInFileManager, ReturnsWithoutWaitingForTheFileManager) {
+  // The fake file manager runs until the gate opens; a watchdog opens it
+  // after a while, so that a call that waits shows as a late gate, not a hang.
+  testfake::FakePrograms fakes;
+  const std::filesystem::path gate = fakes.tree().at("gate");
+  fakes.add("dbus-send", "while [ ! -e '" + gate.string() + "' ]; do /bin/sleep 0.02; done");
+  std::thread watchdog([&] {
+    std::this_thread::sleep_for(milliseconds(2000));
+    std::ofstream{gate};
+  });
+  platform::show_in_file_manager(item);
+  EXPECT_FALSE(std::filesystem::exists(gate)) << "returned only after the file manager ended";
+  EXPECT_TRUE(fakes.args_of("dbus-send", kWait));
+  watchdog.join();
+  EXPECT_TRUE(testfake::children_gone(kWait)) << "the file manager's process was never reaped";
+}
+
+TEST(ShowInFileManagerNothingInstalled, DoesNothing) {
+  testfake::FakePrograms fakes;
+  platform::show_in_file_manager("/tmp");
+  EXPECT_TRUE(testfake::children_gone(milliseconds(0)));
+}
+
+// ---------------------------------------------------------------------------
+// Elevated restart
+// ---------------------------------------------------------------------------
+
+// A pkexec that grants the prompt: like the real one it becomes env, which
+// becomes the program, so the process shows our own file as its program.
+constexpr const char* kGrantingPkexec = R"(shift
+while [ $# -gt 0 ] && [[ "$1" == *=* ]]; do shift; done
+exec -a "$1" /bin/sleep 1)";
+
+std::string own_file() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+struct RestartCase {
+  const char* what;
+  std::optional<std::string> pkexec;  // body of a fake pkexec; none: not installed
+  bool runs;
+};
+
+TEST(RestartElevated, IsTrueOnlyOnceTheElevatedInstanceRuns) {
+  const RestartCase cases[] = {
+      {"granted", kGrantingPkexec, true},
+      {"prompt refused", "exit 126", false},
+      {"authentication failed", "exit 127", false},
+      {"ran and ended without error", "exit 0", true},
+      {"pkexec missing", std::nullopt, false},
+  };
+  for (const RestartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfake::FakePrograms fakes;
+    if (c.pkexec) fakes.add("pkexec", *c.pkexec, "/bin/bash");
+    EXPECT_EQ(platform::restart_elevated(std::string("/data")), c.runs);
+  }
+  EXPECT_TRUE(testfake::children_gone(kWait)) << "the elevated instance was never reaped";
+}
+
+TEST(RestartElevated, CarriesTheDisplayOverAndPassesTheScanAsTwoArguments) {
+  testfake::ScopedEnv display("DISPLAY", ":42");
+  testfake::ScopedEnv xauthority("XAUTHORITY", "/run/user/1000/xauth");
+  testfake::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  testfake::ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::string exe = own_file();
+  struct Case {
+    std::optional<std::string> scan;
+    Args tail;  // after the program's own file
+  };
+  const Case cases[] = {
+      {"/data/with space, \"quotes\"", {"--scan", "/data/with space, \"quotes\""}},
+      {"/", {"--scan", "/"}},
+      {"relative/dir", {"--scan", cwd + "/relative/dir"}},
+      {std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scan.value_or("(no result)"));
+    testfake::FakePrograms fakes;
+    fakes.add("pkexec", kGrantingPkexec, "/bin/bash");
+    ASSERT_TRUE(platform::restart_elevated(c.scan));
+    Args expected{"/usr/bin/env", "DISPLAY=:42", "XAUTHORITY=/run/user/1000/xauth",
+                  "XDG_RUNTIME_DIR=/run/user/1000", exe};
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(fakes.args_of("pkexec"), expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Junctions: "mklink /J" makes one, a listing leaves it out, and removing it
+// leaves the folder it points at.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "platform/dir_link.hpp"
+#include "platform/list_folder.hpp"
+#include "windows_temp_folder.hpp"
+
+namespace {
+
+TEST(DirLinkWindows, JunctionIsMadeSkippedAndRemovedAlone) {
+  // A space in both paths: the command line must quote them for cmd.
+  wintest::TempFolder tmp;
+  wintest::make_folder(tmp.at(L"target dir"));
+  wintest::make_file(tmp.at(L"target dir\\kept.bin"), 10);
+  const std::filesystem::path link = tmp.at(L"the link");
+
+  ASSERT_TRUE(platform::make_dir_link(link, tmp.at(L"target dir")));
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "mklink /J reported success but this system made no junction";
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+
+  platform::FolderListing listing;
+  EXPECT_TRUE(platform::list_folder(tmp.path(), 0, listing));
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(std::wstring(platform::entry_name(listing, listing.entries[0])), L"target dir");
+
+  platform::remove_dir_link(link);
+  EXPECT_EQ(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(tmp.at(L"target dir\\kept.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Folder listing on Windows: deeper than MAX_PATH, empty and missing
+// folders, attributes that change what a file counts, and a scan over it all.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/list_folder.hpp"
+#include "platform/text.hpp"
+#include "scan/scan.hpp"
+#include "windows_temp_folder.hpp"
+
+namespace {
+
+using wintest::TempFolder;
+
+constexpr std::size_t kMaxPathUnits = 260;
+
+struct Listed {
+  bool readable = false;
+  platform::FolderListing listing;
+};
+
+Listed list(const std::wstring& path) {
+  Listed out;
+  out.readable = platform::list_folder(path, 0, out.listing);
+  return out;
+}
+
+std::wstring name_of(const platform::FolderListing& l, const platform::ListedName& e) {
+  return std::wstring(platform::entry_name(l, e));
+}
+
+const platform::ListedName* find(const platform::FolderListing& l, const std::wstring& name) {
+  for (const platform::ListedName& e : l.entries)
+    if (name_of(l, e) == name) return &e;
+  return nullptr;
+}
+
+std::string text(const std::wstring& s) { return platform::text_from_native(s); }
+
+// root\d0\d1\... until the path is longer than MAX_PATH, made through "\\?\".
+std::wstring make_deep_folder(const TempFolder& tmp) {
+  std::wstring path = tmp.path();
+  for (int level = 0; path.size() <= kMaxPathUnits + 20; ++level) {
+    path += L"\\level_" + std::to_wstring(level) + L"_abcdefghijklmnopqrstuvwxyz";
+    wintest::make_folder(path);
+  }
+  return path;
+}
+
+TEST(ListFolderWindows, ListsAFolderDeeperThanMaxPath) {
+  TempFolder tmp;
+  const std::wstring deep = make_deep_folder(tmp);
+  ASSERT_GT(deep.size(), kMaxPathUnits);
+  wintest::make_file(deep + L"\\deep.bin", 1234);
+  wintest::make_folder(deep + L"\\inner");
+
+  const Listed got = list(deep);  // no prefix: the listing must add it
+  EXPECT_TRUE(got.readable);
+  ASSERT_EQ(got.listing.entries.size(), 2u);
+  const platform::ListedName* file = find(got.listing, L"deep.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->size, 1234u);
+  EXPECT_FALSE(file->is_dir);
+  const platform::ListedName* inner = find(got.listing, L"inner");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(inner->is_dir);
+}
+
+TEST(ListFolderWindows, ScanWalksBelowMaxPathAndBuildsTheFullPath) {
+  TempFolder tmp;
+  const std::wstring deep = make_deep_folder(tmp);
+  wintest::make_file(deep + L"\\deep.bin", 1234);
+  wintest::make_file(tmp.at(L"top.bin"), 100);
+
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(text(tmp.path()), shared);
+  EXPECT_EQ(result.unreadable, 0u);
+  ASSERT_GT(result.nodes.size(), 0u);
+  EXPECT_EQ(result.nodes[0].size, 1334u);
+  EXPECT_EQ(result.nodes[0].files, 2u);
+  const auto& items = result.nodes.items;
+  const auto deep_file =
+      std::find_if(items.begin(), items.end(), [](const scan::Node& n) { return scan::node_name(n) == "deep.bin"; });
+  ASSERT_NE(deep_file, items.end());
+  const auto index = static_cast<scan::NodeIndex>(deep_file - items.begin());
+  EXPECT_EQ(scan::node_full_path(result, index), text(deep + L"\\deep.bin"));
+}
+
+TEST(ListFolderWindows, EmptyFolderIsReadableAndHasNoEntries) {
+  TempFolder tmp;
+  wintest::make_folder(tmp.at(L"empty"));
+  const Listed got = list(tmp.at(L"empty"));
+  EXPECT_TRUE(got.readable);
+  EXPECT_TRUE(got.listing.entries.empty());
+
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(text(tmp.at(L"empty")), shared);
+  EXPECT_EQ(result.nodes.size(), 1u);
+  EXPECT_EQ(result.folders, 1u);
+  EXPECT_EQ(result.unreadable, 0u);
+}
+
+TEST(ListFolderWindows, MissingFolderFileAndEmptyPathAreUnreadable) {
+  TempFolder tmp;
+  wintest::make_file(tmp.at(L"plain.bin"), 10);
+  for (const std::wstring& path : {tmp.at(L"missing"), tmp.at(L"plain.bin"), std::wstring()}) {
+    SCOPED_TRACE(text(path));
+    const Listed got = list(path);
+    EXPECT_FALSE(got.readable);
+    EXPECT_TRUE(got.listing.entries.empty());
+  }
+}
+
+TEST(ListFolderWindows, RelativePathIsMadeAbsolute) {
+  TempFolder tmp;
+  wintest::make_folder(tmp.at(L"sub"));
+  wintest::make_file(tmp.at(L"sub\\f.bin"), 5);
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(tmp.path().c_str()));
+  const Listed got = list(L"sub");
+  SetCurrentDirectoryW(previous);
+  EXPECT_TRUE(got.readable);
+  ASSERT_EQ(got.listing.entries.size(), 1u);
+  EXPECT_EQ(name_of(got.listing, got.listing.entries[0]), L"f.bin");
+}
+
+TEST(ListFolderWindows, OfflineFileCountsWithSizeZero) {
+  TempFolder tmp;
+  wintest::make_file(tmp.at(L"offline.bin"), 4096);
+  wintest::make_file(tmp.at(L"online.bin"), 4096);
+  ASSERT_TRUE(SetFileAttributesW(tmp.at(L"offline.bin").c_str(), FILE_ATTRIBUTE_OFFLINE));
+  if (!(GetFileAttributesW(tmp.at(L"offline.bin").c_str()) & FILE_ATTRIBUTE_OFFLINE))
+    GTEST_SKIP() << "this file system does not keep the offline attribute";
+  const Listed got = list(tmp.path());
+  ASSERT_TRUE(got.readable);
+  const platform::ListedName* offline = find(got.listing, L"offline.bin");
+  const platform::ListedName* online = find(got.listing, L"online.bin");
+  ASSERT_NE(offline, nullptr);
+  ASSERT_NE(online, nullptr);
+  EXPECT_EQ(offline->size, 0u);
+  EXPECT_FALSE(offline->is_dir);
+  EXPECT_EQ(online->size, 4096u);
+}
+
+TEST(ListFolderWindows, NonAsciiNamesComeBackAsTheyWereWritten) {
+  TempFolder tmp;
+  const std::wstring name = L"three 空白,逗號.bin";
+  wintest::make_file(tmp.at(name), 3000);
+  const Listed got = list(tmp.path());
+  ASSERT_TRUE(got.readable);
+  const platform::ListedName* file = find(got.listing, name);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->size, 3000u);
+}
+
+}  // namespace
