@@ -175,7 +175,7 @@ void take_over_scan(App& app, FrameRequests& requests, double now);
 // Forgets the running scan and tells it to stop.
 void cancel_scan(App& app);
 // Carries out the frame's action.
-void carry_out(App& app, UiAction action, FrameRequests& requests, double now);
+void carry_out(App& app, UiAction& action, FrameRequests& requests, double now);
 
 // The folder the elevated restart scans: the held result's root path without
 // trailing separators; none without a result.

@@ -61,7 +61,7 @@ std::optional<std::string> restart_scan_root(const App& app) {
   return platform::root_name(app.result->root_path);
 }
 
-void carry_out(App& app, UiAction action, FrameRequests& requests, double now) {
+void carry_out(App& app, UiAction& action, FrameRequests& requests, double now) {
   std::visit(
       [&](auto& a) {
         using A = std::decay_t<decltype(a)>;
@@ -160,7 +160,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
     ImGui::End();
   }
 
-  if (action) carry_out(*this, std::move(*action), requests, now);
+  if (action) carry_out(*this, *action, requests, now);
   screenshot_step(*this, requests, now);
 }
 

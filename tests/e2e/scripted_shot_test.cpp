@@ -3,6 +3,7 @@
 // window, write the PNG, close, exit 0.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -35,10 +36,18 @@ void fill(testsupport::TempTree& tree) {
 }
 
 // veloran with args on the display, the software renderer and no Wayland.
+// In a sanitizer build the leak check is off for the window: the GL and X
+// libraries keep allocations made through dlopen to the end of the process
+// (our own code's leaks are checked by the headless suites).
 e2e::ProgramRun run_veloran(const e2e::XvfbDisplay& display, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {VELORAN_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
-  return e2e::run_program(argv, {{"DISPLAY", display.name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", ""}},
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return e2e::run_program(argv,
+                          {{"DISPLAY", display.name()},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}},
                           kRunLimit);
 }
 
@@ -83,6 +92,8 @@ struct ShotCase {
   const char* name;
   std::vector<std::string> options;
 };
+
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptedShot : public testing::TestWithParam<ShotCase> {};
 

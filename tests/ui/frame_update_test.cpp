@@ -12,6 +12,10 @@ namespace {
 
 app::App new_app() { return app::create_app(app::LaunchOptions{}); }
 
+void act(app::App& a, app::UiAction action, app::FrameRequests& r, double now) {
+  app::carry_out(a, action, r, now);
+}
+
 // An App holding a finished scan of a tree with a/ (with b/ inside) and c.bin.
 struct Scanned {
   testsupport::TempTree tree;
@@ -95,7 +99,7 @@ TEST(FrameUpdate, CancelReturnsToNothingScanned) {
   s.app.start_scan(s.tree.path());
   std::shared_ptr<scan::ScanShared> running = s.app.scan;
   app::FrameRequests r;
-  app::carry_out(s.app, app::action::CancelScan{}, r, 0.0);
+  act(s.app, app::action::CancelScan{}, r, 0.0);
   EXPECT_FALSE(s.app.scan);
   EXPECT_FALSE(s.app.result);  // the result on view before that scan is gone too
   EXPECT_TRUE(running->cancel.load());
@@ -129,7 +133,7 @@ TEST(FrameUpdate, EnterFolderAndGoUp) {
   const scan::NodeIndex a = s.child(0, "a");
   app::FrameRequests r;
   s.app.layout_key.kind = 0;
-  app::carry_out(s.app, app::action::EnterFolder{app::Point{5, 6}, a}, r, 12.5);
+  act(s.app, app::action::EnterFolder{app::Point{5, 6}, a}, r, 12.5);
   EXPECT_EQ(s.app.view_root, a);
   EXPECT_EQ(s.app.layout_key.kind, app::kLayoutStale);
   EXPECT_DOUBLE_EQ(s.app.anim_start, 12.5);
@@ -138,12 +142,12 @@ TEST(FrameUpdate, EnterFolderAndGoUp) {
 
   // Entering the folder already on view changes nothing at all.
   s.app.layout_key.kind = 0;
-  app::carry_out(s.app, app::action::EnterFolder{std::nullopt, a}, r, 20.0);
+  act(s.app, app::action::EnterFolder{std::nullopt, a}, r, 20.0);
   EXPECT_EQ(s.app.layout_key.kind, 0);
   EXPECT_DOUBLE_EQ(s.app.anim_start, 12.5);
   EXPECT_TRUE(s.app.zoom_origin);
 
-  app::carry_out(s.app, app::action::GoUp{}, r, 30.0);
+  act(s.app, app::action::GoUp{}, r, 30.0);
   EXPECT_EQ(s.app.view_root, 0u);
   EXPECT_FALSE(s.app.zoom_origin);
   EXPECT_DOUBLE_EQ(s.app.anim_start, 30.0);
@@ -152,7 +156,7 @@ TEST(FrameUpdate, EnterFolderAndGoUp) {
 TEST(FrameUpdate, ScanActionStartsAScanAtTheEndOfTheFrame) {
   Scanned s;
   app::FrameRequests r;
-  app::carry_out(s.app, app::action::Scan{s.tree.path() + "/a"}, r, 0.0);
+  act(s.app, app::action::Scan{s.tree.path() + "/a"}, r, 0.0);
   ASSERT_TRUE(s.app.scan);
   EXPECT_EQ(s.app.root_path, s.tree.path() + "/a");
   EXPECT_TRUE(s.driver.wait_for_result(s.app));

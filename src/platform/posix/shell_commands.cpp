@@ -49,7 +49,7 @@ std::optional<std::string> find_program(std::string_view name) {
     std::size_t end = search.find(':', start);
     if (end == std::string_view::npos) end = search.size();
     std::string candidate(search.substr(start, end - start));
-    if (candidate.empty()) candidate = ".";
+    if (candidate.empty()) candidate.push_back('.');
     candidate += '/';
     candidate += name;
     struct stat st {};
