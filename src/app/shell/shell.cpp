@@ -90,10 +90,11 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const FrameInput& input) 
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-void run_frames(GLFWwindow* window, App& app, WindowEvents& events) {
+void run_frames(GLFWwindow* window, App& app, WindowEvents& events, const std::function<void()>& after_first_frame) {
   const ImGuiIO& io = ImGui::GetIO();
   double repaint_at = kNever;  // glfwGetTime() of the repaint a frame asked for
   bool again = true;           // draw without waiting: the first frame, settle frames, rebuilt fonts
+  bool first = true;
   while (!glfwWindowShouldClose(window)) {
     const double wait = repaint_at - glfwGetTime();
     if (again || wait <= 0) glfwPollEvents();
@@ -104,6 +105,8 @@ void run_frames(GLFWwindow* window, App& app, WindowEvents& events) {
     if (!again && !input && glfwGetTime() < repaint_at) continue;
     events.count = 0;
     const FrameRequests requests = draw_frame(window, app, std::exchange(events.input, FrameInput{}));
+    if (first && after_first_frame) after_first_frame();
+    first = false;
     repaint_at = requests.repaint_after_secs ? glfwGetTime() + *requests.repaint_after_secs : kNever;
     if (requests.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
     // After input one more frame lets hover settle; text that met missing
@@ -141,7 +144,7 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
     ui::apply_theme(ImGui::GetStyle());
     {
       App app = create();
-      run_frames(window, app, events);
+      run_frames(window, app, events, options.after_first_frame);
     }
     ImGui_ImplOpenGL3_Shutdown();
     remove_event_callbacks(window, events);

@@ -20,6 +20,7 @@ struct WindowOptions {
   int min_height = 560;
   std::vector<std::uint8_t> icon_rgba;  // icon_size × icon_size RGBA pixels
   int icon_size = 64;
+  std::function<void()> after_first_frame;  // called once, when the first frame is on screen (benchmarks)
 };
 
 // Opens the window, installs the fonts and the theme, calls create once for
