@@ -1,9 +1,7 @@
 // The program's icon at any size, and the files that carry it outside the
 // program: the Windows icon set (.ico) and the PNG icons of the Linux desktop.
 //
-// The design is the one the window icon of app/icon.cpp draws at 64 pixels (a
-// gold disc inside three rings of coloured arcs, 4 x 4 supersampled); here it
-// is scaled to the side asked for. make_icons (make_icons.cpp) writes the
+// The design is the window icon's (app/icon.hpp), drawn at each size. make_icons (make_icons.cpp) writes the
 // files into resources/, where they are kept with the sources, so that the
 // Windows cross-build needs nothing but MinGW and windres.
 #pragma once
@@ -21,9 +19,7 @@ namespace icon_art {
 // The sizes of the icon set, in pixels (width = height).
 inline constexpr int kIconSetSidesPx[] = {16, 24, 32, 48, 64, 128, 256};
 
-// side x side RGBA pixels (8 bits, straight alpha), top row first; uncovered
-// pixels are (0,0,0,0). At 64 the bytes equal the window icon's.
-std::vector<std::uint8_t> render_icon(int side_px);
+// The pixels come from app::render_icon (app/icon.hpp).
 
 // ---------------------------------------------------------------------------
 // Files

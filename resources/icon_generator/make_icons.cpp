@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/icon.hpp"
 #include "icon_generator/icon_art.hpp"
 
 namespace {
@@ -37,7 +38,7 @@ int main(int argc, char* argv[]) {
   for (const int side : icon_art::kIconSetSidesPx) {
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
     ok &= write_file(folder / "icons" / "hicolor" / size / "apps" / "veloran.png",
-                     icon_art::encode_png(icon_art::render_icon(side), side));
+                     icon_art::encode_png(app::render_icon(side), side));
   }
   return ok ? 0 : 1;
 }

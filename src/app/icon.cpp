@@ -36,8 +36,6 @@ constexpr float kLeadTurns = 0.008f;      // empty slit at the start of every ar
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kSubsamples = 4;            // per axis
 constexpr float kSubStepPx = 0.25f;
-constexpr float kHalfSidePx = 32.0f;
-constexpr float kPxToUnit = 0.03125f;     // 1 / 32
 constexpr float kSampleWeight = 0.0625f;  // 1 / 16
 
 constexpr std::array<Segment, 4> kRing1{{
@@ -100,17 +98,20 @@ std::uint8_t to_channel(float v) { return static_cast<std::uint8_t>(std::min(255
 
 }  // namespace
 
-std::vector<std::uint8_t> make_window_icon() {
-  std::vector<std::uint8_t> pixels(kIconBytes, 0);
-  for (int y = 0; y < kIconSidePx; ++y) {
-    for (int x = 0; x < kIconSidePx; ++x) {
+std::vector<std::uint8_t> render_icon(int side_px) {
+  const auto side = static_cast<std::size_t>(side_px);
+  std::vector<std::uint8_t> pixels(side * side * 4, 0);
+  const float half_side = static_cast<float>(side_px) * 0.5f;
+  const float px_to_unit = 1.0f / half_side;  // exact for 64: 1/32
+  for (int y = 0; y < side_px; ++y) {
+    for (int x = 0; x < side_px; ++x) {
       float red = 0, green = 0, blue = 0;
       int n = 0;
       for (int k = 0; k < kSubsamples; ++k) {
-        const float sy = (static_cast<float>(y) + (static_cast<float>(k) + 0.5f) * kSubStepPx - kHalfSidePx) * kPxToUnit;
+        const float sy = (static_cast<float>(y) + (static_cast<float>(k) + 0.5f) * kSubStepPx - half_side) * px_to_unit;
         for (int l = 0; l < kSubsamples; ++l) {
           const float sx =
-              (static_cast<float>(x) + (static_cast<float>(l) + 0.5f) * kSubStepPx - kHalfSidePx) * kPxToUnit;
+              (static_cast<float>(x) + (static_cast<float>(l) + 0.5f) * kSubStepPx - half_side) * px_to_unit;
           Rgb c;
           if (!sample_colour(sx, sy, c)) continue;
           red += c.r;
@@ -121,7 +122,7 @@ std::vector<std::uint8_t> make_window_icon() {
       }
       if (n == 0) continue;
       const float count = static_cast<float>(n);
-      std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * kIconSidePx + static_cast<std::size_t>(x)) * 4];
+      std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)) * 4];
       px[0] = to_channel(red / count);
       px[1] = to_channel(green / count);
       px[2] = to_channel(blue / count);
@@ -130,5 +131,7 @@ std::vector<std::uint8_t> make_window_icon() {
   }
   return pixels;
 }
+
+std::vector<std::uint8_t> make_window_icon() { return render_icon(kIconSidePx); }
 
 }  // namespace app

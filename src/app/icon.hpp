@@ -20,4 +20,8 @@ inline constexpr std::size_t kIconBytes = kIconSidePx * kIconSidePx * 4;  // 16,
 // top row first. Uncovered pixels are (0,0,0,0). Same bytes on every call.
 std::vector<std::uint8_t> make_window_icon();
 
+// The same design at side_px × side_px (the icon files of the executable and
+// the desktop); at kIconSidePx the bytes are make_window_icon's.
+std::vector<std::uint8_t> render_icon(int side_px);
+
 }  // namespace app
