@@ -16,6 +16,8 @@ constexpr std::size_t kNameChunkBytes = 64 * 1024;
 }
 
 std::string_view keep_name(NameStore& store, std::string_view text) {
+  // Never a null pointer: text APIs downstream read (nullptr, 0) as "up to NUL".
+  if (text.empty()) return std::string_view("");
   if (text.size() > store.free_bytes) {
     // Names longer than a chunk (only a root path can be) get a chunk of their own.
     const std::size_t bytes = std::max(kNameChunkBytes, text.size());

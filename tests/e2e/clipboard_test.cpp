@@ -33,8 +33,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kToolLimit = std::chrono::seconds(10);  // one xdotool or xclip call
-constexpr auto kShotLimit = std::chrono::seconds(30);
+constexpr auto kToolLimit = 10s;                       // one xdotool or xclip call
+constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
 constexpr auto kCopyDeadline = 15s;                    // until the clipboard holds the path
 constexpr auto kStopGrace = 5s;
@@ -71,7 +71,7 @@ std::vector<std::pair<std::string, std::string>> veloran_env(const e2e::XvfbDisp
           {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}};
 }
 
-e2e::ProgramRun tool(const e2e::XvfbDisplay& display, std::vector<std::string> argv) {
+e2e::ProgramRun tool(const e2e::XvfbDisplay& display, const std::vector<std::string>& argv) {
   return e2e::run_program(argv, {{"DISPLAY", display.name()}}, kToolLimit);
 }
 

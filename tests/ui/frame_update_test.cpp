@@ -264,3 +264,16 @@ TEST(Screenshot, AFailedWriteIsReportedAndStillEndsTheRun) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("截圖存檔失敗："), std::string::npos);
   EXPECT_TRUE(done->load());
 }
+
+// An empty scan path gives a root without a name; every panel that shows the
+// root's name (breadcrumb, side list, status bar) must cope with it.
+TEST(FrameUpdate, AnEmptyScanPathIsShownWithoutCrashing) {
+  testui::FrameDriver driver;
+  app::App a = new_app();
+  a.start_scan("");
+  ASSERT_TRUE(driver.wait_for_result(a));
+  EXPECT_EQ(a.result->unreadable, 1u);
+  EXPECT_NE(scan::node_name(a.result->nodes[0]).data(), nullptr);
+  driver.run_for(a, 1.0);
+  EXPECT_TRUE(a.result);
+}

@@ -114,6 +114,7 @@ std::string toolkit_text(std::string_view text, float size_pt) {
 }
 
 ImVec2 text_size(float size_pt, std::string_view text) {
+  if (text.data() == nullptr) text = std::string_view("");  // ImGui reads a null end as "up to NUL"
   FontSet* set = font_set(ImGui::GetIO());
   ImFont* font = ImGui::GetFont();
   std::string scratch;

@@ -36,6 +36,7 @@ Rgba styled(Rgba c) {
 }
 
 ImGuiID id_of(ImGuiWindow* window, std::string_view text) {
+  if (text.data() == nullptr) text = std::string_view("");
   return window->GetID(text.data(), text.data() + text.size());
 }
 
