@@ -26,13 +26,14 @@ struct Headless {
   ImGuiContext* context = ImGui::CreateContext();
   std::unique_ptr<app::ui::FontSet, void (*)(app::ui::FontSet*)> fonts{nullptr, nullptr};
 
-  Headless() {
+  // vertex_offsets: as the OpenGL 3.3 backend (a draw list past 65,536
+  // vertices is split into draw calls); without, as the OpenGL 3.0 fallback.
+  explicit Headless(bool vertex_offsets = true) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(kWidth, kHeight);
     io.DeltaTime = 1.0f / 60.0f;
-    // As the OpenGL 3.3 backend: draw lists past 65,536 vertices are split.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    if (vertex_offsets) io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     fonts = app::ui::install_fonts(io);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
@@ -112,6 +113,17 @@ void BM_TreemapFrame(benchmark::State& state) {
   state.counters["tiles"] = static_cast<double>(a.treemap_tiles.size());
 }
 BENCHMARK(BM_TreemapFrame)->Unit(benchmark::kMillisecond);
+
+// The steady frame for a renderer without vertex offsets (the chart spreads
+// over several draw lists of at most 65,536 vertices).
+void BM_TreemapFrameWithoutVertexOffsets(benchmark::State& state) {
+  Headless h(false);
+  app::App a = showing(app::ViewMode::Treemap);
+  for (int i = 0; i < 3; ++i) h.frame(a, ImVec2(800, 400));
+  for (auto _ : state) h.frame(a, ImVec2(800, 400));
+  state.counters["tiles"] = static_cast<double>(a.treemap_tiles.size());
+}
+BENCHMARK(BM_TreemapFrameWithoutVertexOffsets)->Unit(benchmark::kMillisecond);
 
 // A frame that lays the treemap out again (after a resize or a switch).
 void BM_TreemapFrameWithLayout(benchmark::State& state) {

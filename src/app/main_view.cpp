@@ -120,6 +120,46 @@ void refresh_layout(App& app, ImVec2 chart_min, ImVec2 chart_max) {
   }
 }
 
+// Painters for chart geometry beyond one draw list's 16-bit indices, when
+// the renderer cannot offset vertices: child windows over the view (no
+// input, no background, no border), drawn right after the panel in the order
+// they open, each clipped exactly as the view painter.
+struct OverflowPainters {
+  ImVec2 min{}, max{};  // the view
+  ImVec4 clip{};        // the view painter's clip
+  int opened = 0;
+  ImDrawList* current = nullptr;  // the open child's list
+};
+
+// Ends the open child. End (not EndChild) leaves the panel's layout and last
+// item alone: the context menu still belongs to the view region.
+void close_overflow(OverflowPainters& o) {
+  if (!o.current) return;
+  o.current->PopClipRect();
+  o.current = nullptr;
+  GImGui->WithinEndChild = true;
+  ImGui::End();
+  GImGui->WithinEndChild = false;
+}
+
+// Ends the open child and opens the next one.
+ImDrawList* next_overflow(OverflowPainters& o) {
+  close_overflow(o);
+  constexpr float kMarginPt = 2.0f;  // the child's own rounded clip stays outside the view's
+  ImGui::SetNextWindowPos(ImVec2(o.min.x - kMarginPt, o.min.y - kMarginPt));
+  ImGui::SetNextWindowSize(ImVec2(o.max.x - o.min.x + 2 * kMarginPt, o.max.y - o.min.y + 2 * kMarginPt));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+  const std::string name = "##chart_overflow_" + std::to_string(++o.opened);
+  ImGui::Begin(name.c_str(), nullptr,
+               ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
+  ImGui::PopStyleVar();
+  o.current = ImGui::GetWindowDrawList();
+  o.current->PushClipRect(ImVec2(o.clip.x, o.clip.y), ImVec2(o.clip.z, o.clip.w), false);
+  return o.current;
+}
+
 // The view region's response for this frame.
 struct Region {
   bool hovered = false;
@@ -145,9 +185,12 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
   frame.t = t;
   if (t == 1.0f && region.hovered && ImGui::IsMousePosValid()) frame.hover = ImGui::GetIO().MousePos;
   frame.root_size = static_cast<double>(views::node_at(result.nodes, app.view_root).size);
+  OverflowPainters overflow{v.min, v.max, v.clip};
+  frame.next_painter = [&overflow] { return next_overflow(overflow); };
 
   const ChartHit hit = app.view == ViewMode::Ring ? views::ring_pass(app, frame)
                                                   : views::treemap_pass(app, frame);
+  close_overflow(overflow);
   const OnNode* on_node = std::get_if<OnNode>(&hit);
 
   if (frame.hover && on_node) views::show_chart_tooltip(result, app.view_root, on_node->node, *frame.hover);

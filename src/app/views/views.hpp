@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,7 +40,14 @@ struct ChartFrame {
   float t = 1.0f;                   // entry animation progress, 0..1
   std::optional<ImVec2> hover;      // pointer, only once t is 1 and the view is hovered
   double root_size = 0.0;           // bytes of the node on view
+  // A further painter drawn right after the current one with the same clip,
+  // for a painter that cannot offset vertices (its 16-bit indices reach
+  // kMaxPainterVertices); empty: the painter takes everything.
+  std::function<ImDrawList*()> next_painter;
 };
+
+// Most vertices one draw list holds when its renderer cannot offset them.
+inline constexpr unsigned kMaxPainterVertices = 65535;
 
 // ---------------------------------------------------------------------------
 // Logo
@@ -80,6 +88,36 @@ scan::NodeIndex treemap_node_to_enter(const scan::NodeTree& nodes, scan::NodeInd
 
 // Folder header text colour: light tint of the branch hue, or plain text under Heat.
 ui::Rgba folder_header_color(ColorMode mode, std::uint16_t color_key);
+
+// Fill colours of one pass, each distinct input worked out once. Under the
+// Branch colouring a tile's colour depends only on its key, its depth up to
+// 7, its kind and the top 8 bits of its node's jitter hash, so the tiles of
+// one branch share a few hundred colours; Heat colours are computed each time.
+struct TileColorMemo {
+  static constexpr std::size_t kSlots = 4096;  // direct-mapped
+  std::array<std::uint32_t, kSlots> inputs{};  // packed inputs + 1; 0: empty
+  std::array<ImU32, kSlots> colors{};
+};
+
+// The tile's fill as node_color gives it (Treemap palette), as ImGui takes it.
+// node is the tile's node (its size is read under Heat only).
+ImU32 tile_fill_color(TileColorMemo& memo, ColorMode mode, const layout::TreemapTile& tile,
+                      const scan::Node& node, double root_size);
+
+// What fill_rounded_rect keeps from one call to the next: the arc samples
+// for the last segment count.
+struct RoundedFillCache {
+  int segments = -1;                  // circle segments the samples are for
+  int arc_samples = 0;                // samples per corner
+  std::array<int, 13> arc_offsets{};  // into ImGui's arc table, from the corner's start
+};
+
+// Fills (a, b) with rounded corners exactly as ImDrawList::AddRectFilled
+// does (the same vertices and indices, smoothing fringe included) without
+// building a path. A radius that ImGui 1.86 divides by zero on (above 0,
+// below 1e-6 after its clamp) gets square corners.
+void fill_rounded_rect(RoundedFillCache& cache, ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 col,
+                       float rounding);
 
 // ---------------------------------------------------------------------------
 // Ring chart

@@ -1,0 +1,230 @@
+// A treemap at the 40,000-tile cap: its fills are ImGui's own rounded
+// rectangles vertex for vertex, its colours are node_color's, and its frame
+// yields draw lists a renderer can take, with vertex offsets and without
+// them (16-bit indices: at most 65,536 vertices per list), painting the same.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chart_fixture.hpp"
+
+namespace {
+
+using charttest::Entry;
+using charttest::file;
+using charttest::folder;
+using charttest::in_frame;
+
+// prefix followed by n ("file-7").
+std::string numbered(std::string_view prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
+// One draw list's output from vertex v and index i on.
+struct Output {
+  std::vector<ImDrawVert> vertices;
+  std::vector<unsigned> indices;  // from the first vertex
+};
+
+Output output_since(const ImDrawList* list, int v, int i) {
+  Output out;
+  out.vertices.assign(list->VtxBuffer.Data + v, list->VtxBuffer.Data + list->VtxBuffer.Size);
+  for (int k = i; k < list->IdxBuffer.Size; ++k) out.indices.push_back(list->IdxBuffer[k] - static_cast<unsigned>(v));
+  return out;
+}
+
+bool same_vertices(const Output& a, const Output& b) {
+  return a.vertices.size() == b.vertices.size() &&
+         std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(ImDrawVert)) == 0;
+}
+
+TEST(RoundedFill, MatchesImGuisRoundedRectangleBitForBit) {
+  struct Case {
+    float x, y, w, h, radius;
+  };
+  // Around ImGui's clamp (half a side less one point) and its arc sample
+  // counts (radius up to 1, up to 2, up to 3), at fractional positions.
+  const Case cases[] = {
+      {10.3f, 20.7f, 3.8f, 6.1f, 2},   {10.3f, 20.7f, 3.8f, 6.1f, 3},   {5.5f, 5.5f, 2.0f, 9.0f, 2},
+      {5.5f, 5.5f, 1.2f, 1.7f, 3},     {7.1f, 3.9f, 2.3f, 2.9f, 2},     {7.1f, 3.9f, 4.0f, 4.0f, 2},
+      {100.25f, 40.5f, 5.2f, 30.0f, 2}, {100.25f, 40.5f, 5.9f, 7.3f, 3}, {33.3f, 44.4f, 300.0f, 200.0f, 3},
+      {33.3f, 44.4f, 300.0f, 200.0f, 2}, {0.0f, 0.0f, 0.0f, 0.0f, 2},    {9.0f, 9.0f, 0.0f, 12.0f, 2},
+      {512.7f, 300.1f, 59.0f, 21.0f, 2}, {1.0f, 1.0f, 8.0f, 3.0f, 3},
+  };
+  testui::FrameDriver driver;
+  in_frame(driver, [&](ImDrawList* list) {
+    app::views::RoundedFillCache cache;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " r " << c.radius);
+      const ImVec2 a(c.x, c.y), b(c.x + c.w, c.y + c.h);
+      const ImU32 col = IM_COL32(200, 120, 40, 255);
+      int v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
+      list->AddRectFilled(a, b, col, c.radius);
+      const Output imgui = output_since(list, v, i);
+      v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
+      app::views::fill_rounded_rect(cache, list, a, b, col, c.radius);
+      const Output ours = output_since(list, v, i);
+      EXPECT_FALSE(ours.vertices.empty());
+      EXPECT_TRUE(same_vertices(imgui, ours)) << imgui.vertices.size() << " vertices, ours " << ours.vertices.size();
+      EXPECT_EQ(imgui.indices, ours.indices);
+    }
+  });
+}
+
+TEST(RoundedFill, ARadiusImGuiDividesByZeroOnGetsSquareCorners) {
+  // 2.000001 high: ImGui's clamp leaves a radius of about 5e-7, whose arc
+  // segment count is 0. The fill is the smoothed rectangle instead.
+  testui::FrameDriver driver;
+  in_frame(driver, [&](ImDrawList* list) {
+    const ImVec2 a(10.0f, 10.0f), b(20.0f, 12.000001f);
+    ASSERT_GT(b.y - a.y, 2.0f);
+    const ImU32 col = IM_COL32(10, 20, 30, 255);
+    const ImVec2 corners[] = {a, ImVec2(b.x, a.y), b, ImVec2(a.x, b.y)};
+    int v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
+    list->AddConvexPolyFilled(corners, 4, col);
+    const Output square = output_since(list, v, i);
+    v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
+    app::views::RoundedFillCache cache;
+    app::views::fill_rounded_rect(cache, list, a, b, col, 2.0f);
+    const Output ours = output_since(list, v, i);
+    EXPECT_TRUE(same_vertices(square, ours));
+    EXPECT_EQ(square.indices, ours.indices);
+  });
+}
+
+TEST(TileColors, EqualNodeColorWhateverTheMemoHolds) {
+  // Nodes whose jitter hashes share their top bits, keys and depths beyond
+  // what the memo tells apart by slot, visited twice in different orders.
+  std::vector<Entry> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back(file(numbered("f", i), 1000 + static_cast<std::uint64_t>(i)));
+  const scan::NodeTree tree = charttest::make_tree(entries);
+  const double root = static_cast<double>(tree[0].size);
+  std::vector<layout::TreemapTile> tiles;
+  for (scan::NodeIndex node = 1; node < tree.size(); ++node) {
+    for (const std::uint8_t depth : {1, 2, 6, 7, 8, 200}) {
+      layout::TreemapTile t;
+      t.node = node;
+      t.depth = depth;
+      t.color_key = static_cast<std::uint16_t>((node * 37u) % 5000u);
+      t.is_dir = node % 3 == 0;
+      tiles.push_back(t);
+    }
+  }
+  for (const app::ColorMode mode : {app::ColorMode::Branch, app::ColorMode::Heat}) {
+    app::views::TileColorMemo memo;
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t k = 0; k < tiles.size(); ++k) {
+        const layout::TreemapTile& t = tiles[round == 0 ? k : tiles.size() - 1 - k];
+        const ImU32 want = app::ui::imgui_color(app::ui::from_layout(layout::node_color(
+            mode, app::ViewMode::Treemap, t.color_key, t.depth, t.is_dir, t.node,
+            static_cast<double>(tree[t.node].size) / root)));
+        ASSERT_EQ(app::views::tile_fill_color(memo, mode, t, tree[t.node], root), want)
+            << "node " << t.node << " depth " << int{t.depth} << " mode " << int(mode);
+      }
+    }
+  }
+}
+
+// Two large files (laid out first, so they get labelled tiles) and four
+// folders of 10,500 files each, more than the tile cap holds.
+app::App app_at_the_tile_cap() {
+  std::vector<Entry> top;
+  for (int f = 0; f < 4; ++f) {
+    std::vector<Entry> files;
+    for (int i = 0; i < 10'500; ++i)
+      files.push_back(file(numbered("file-", i), static_cast<std::uint64_t>(10000 + (i * 7919 + f * 104729) % 1000)));
+    top.push_back(folder(numbered("folder-", f), std::move(files)));
+  }
+  for (int i = 0; i < 2; ++i) top.push_back(file(numbered("big-", i), 120'000'000));
+  return charttest::app_showing(top);
+}
+
+// Every triangle the draw data paints, in painting order: positions,
+// colours and clip rectangle, as a flat list of words.
+struct Painted {
+  std::vector<std::uint32_t> words;
+  std::size_t triangles = 0;
+};
+
+// Checks every command against its list's buffers (and, without vertex
+// offsets, the 16-bit index range) and collects what it paints.
+void check_and_collect(const ImDrawData& data, bool vertex_offsets, Painted& out) {
+  auto word = [&](float f) {
+    std::uint32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    out.words.push_back(w);
+  };
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    SCOPED_TRACE(list._OwnerName ? list._OwnerName : "?");
+    if (!vertex_offsets) {
+      EXPECT_LE(list.VtxBuffer.Size, 65536) << "16-bit indices cannot reach further";
+    }
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      if (!vertex_offsets) {
+        EXPECT_EQ(cmd.VtxOffset, 0u);
+      }
+      ASSERT_LE(cmd.IdxOffset + cmd.ElemCount, static_cast<unsigned>(list.IdxBuffer.Size));
+      ASSERT_EQ(cmd.ElemCount % 3, 0u);
+      for (unsigned k = cmd.IdxOffset; k < cmd.IdxOffset + cmd.ElemCount; ++k) {
+        const unsigned v = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k)];
+        ASSERT_LT(v, static_cast<unsigned>(list.VtxBuffer.Size)) << "index outside the vertex range";
+        const ImDrawVert& vert = list.VtxBuffer[static_cast<int>(v)];
+        word(vert.pos.x);
+        word(vert.pos.y);
+        out.words.push_back(vert.col);
+        if ((k - cmd.IdxOffset) % 3 == 2) {
+          word(cmd.ClipRect.x);
+          word(cmd.ClipRect.y);
+          word(cmd.ClipRect.z);
+          word(cmd.ClipRect.w);
+          ++out.triangles;
+        }
+      }
+    }
+  }
+}
+
+TEST(LargeTreemapFrame, PaintsTheSameWithAndWithoutVertexOffsets) {
+  const ImVec2 display(1600, 1000);  // room for the large files and 40,000 tiles
+  testui::FrameDriver with_offsets(display);
+  testui::FrameDriver without_offsets(display);
+  ImGui::SetCurrentContext(without_offsets.context());
+  ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3.0 fallback
+
+  app::App a = app_at_the_tile_cap();
+  app::App b = app_at_the_tile_cap();
+  for (testui::FrameDriver* d : {&with_offsets, &without_offsets}) d->move_to(ImVec2(900, 500));
+
+  // The first frame (new windows) and settled ones with the pointer on a tile.
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    with_offsets.frame(a);
+    ASSERT_EQ(a.treemap_tiles.size(), layout::kMaxTreemapTiles);
+    Painted reference;
+    check_and_collect(*ImGui::GetDrawData(), true, reference);
+    without_offsets.frame(b);
+    const ImDrawData& data = *ImGui::GetDrawData();
+    Painted capped;
+    check_and_collect(data, false, capped);
+    EXPECT_GT(data.TotalVtxCount, 4 * 65536) << "the chart needs several draw lists";
+    EXPECT_GT(reference.triangles, 40'000u * 6);
+    EXPECT_EQ(capped.triangles, reference.triangles);
+    EXPECT_TRUE(capped.words == reference.words) << "same triangles, colours, clips and order";
+  }
+  EXPECT_TRUE(charttest::drawn_text("big-0"));
+  ImGui::SetCurrentContext(with_offsets.context());
+  EXPECT_TRUE(charttest::drawn_text("big-0")) << "labels drawn in both";
+
+  // The chart's extra draw lists leave the view region its context menu.
+  without_offsets.click(b, ImVec2(900, 500), 1);
+  EXPECT_TRUE(b.menu_target);
+  EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+}
+
+}  // namespace
