@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "scan/invariant.hpp"
+#include "scan/saturating.hpp"
 #include "scan/scan.hpp"
 
 namespace scan {
@@ -84,8 +85,8 @@ void roll_up(NodeTree& tree) {
   for (std::size_t i = v.size(); i-- > 1;) {
     const NodeIndex p = v[i].parent;
     if (p >= i) die_broken_invariant("parent index not below its child");
-    v[p].size += v[i].size;
-    v[p].files += v[i].files;
+    v[p].size = add_saturating(v[p].size, v[i].size);
+    v[p].files = add_saturating(v[p].files, v[i].files);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/list_folder.hpp"
 #include "platform/text.hpp"
+#include "scan/saturating.hpp"
 
 namespace scan {
 namespace {
@@ -37,7 +38,8 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     ctx.work_stack.pop_back();
     stack.unlock();
 
-    if (!platform::list_folder(item.path, item.device, listing)) shared.unreadable.fetch_add(1);
+    const platform::ListOutcome outcome = platform::list_folder(item.path, item.mount, listing);
+    if (outcome == platform::ListOutcome::Unreadable) shared.unreadable.fetch_add(1);
     entries.clear();
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
@@ -45,7 +47,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
       entries.push_back({keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir});
       if (!e.is_dir) {
         ++files;
-        bytes += e.size;
+        bytes = add_saturating(bytes, e.size);
       }
     }
 
@@ -55,9 +57,11 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
       base = append_children(ctx.arena, item.node, entries);
     }
 
-    shared.files.fetch_add(files);
-    shared.bytes.fetch_add(bytes);
-    shared.folders.fetch_add(1);
+    add_saturating(shared.files, files);
+    add_saturating(shared.bytes, bytes);
+    // A folder swapped for a link or a mount since its parent's listing stays
+    // an empty node and is no folder of this tree.
+    if (outcome != platform::ListOutcome::NotFollowed) shared.folders.fetch_add(1);
 
     if (shared.current_folder_lock.try_lock()) {
       shared.current_folder = platform::text_from_native(item.path);
@@ -68,7 +72,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     for (std::size_t k = 0; k < listing.entries.size(); ++k) {
       const platform::ListedName& e = listing.entries[k];
       if (!e.is_dir) continue;
-      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, e.device};
+      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, e.mount};
       platform::join_native(sub.path, platform::entry_name(listing, e));
       subfolders.push_back(std::move(sub));
     }

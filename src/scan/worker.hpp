@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/list_folder.hpp"
 #include "platform/paths.hpp"
 #include "scan/scan.hpp"
 
@@ -20,7 +21,7 @@ namespace scan {
 struct WorkItem {
   NodeIndex node = 0;
   platform::NativeString path;  // the system's own form, never converted
-  std::uint64_t device = 0;      // its volume as the parent's listing saw it; 0 = unknown
+  platform::MountKey mount = platform::kUnknownMount;  // as the parent's listing saw it
 };
 
 // What the workers of one scan share with each other and with the driver.
