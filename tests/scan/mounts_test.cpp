@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <utility>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -94,31 +97,45 @@ TEST(Mounts, BindMountsAndOtherFilesystemsInsideTheTreeAreNotCounted) {
   EXPECT_EQ(got, expected);
 }
 
+// A fresh btrfs image file of t, and the folder "top" to mount it on; empty
+// when this machine cannot make one (the test is then skipped).
+std::string make_btrfs_image(const testsupport::TempTree& t) {
+  const std::string image = t.path() + "/btrfs.img";
+  std::filesystem::create_directories(t.at("top"));
+  {
+    std::ofstream sparse(image, std::ios::binary);
+  }
+  if (truncate(image.c_str(), 256 << 20) != 0) return {};
+  if (testsupport::run_quietly({"mkfs.btrfs", "-q", image}) != 0) return {};
+  return image;
+}
+
+// In a child with private mounts: mounts image on top and makes subvolumes.
+std::string mount_btrfs(const std::string& image, const std::string& top,
+                        std::initializer_list<const char*> subvolumes) {
+  if (testsupport::run_quietly({"mount", "-o", "loop", image, top}) != 0)
+    return kSkip + std::string("this machine cannot mount a btrfs image on a loop device");
+  const int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  for (const char* name : subvolumes) {
+    btrfs_ioctl_vol_args args{};
+    std::strncpy(args.name, name, sizeof args.name - 1);
+    if (ioctl(dir, BTRFS_IOC_SUBVOL_CREATE, &args) != 0) return failed("subvolume");
+  }
+  close(dir);
+  return {};
+}
+
 // A btrfs filesystem on a loop device. Its subvolume sv is a folder with a
 // device number of its own but no mount: counted. Subvolume sv2 lies at the
 // top and is also mounted on plain/m: counted once, where it really lies.
 TEST(Mounts, AnUnmountedBtrfsSubvolumeIsAnOrdinaryFolder) {
   testsupport::TempTree t;
-  const std::string image = t.path() + "/btrfs.img";
+  const std::string image = make_btrfs_image(t);
+  if (image.empty()) GTEST_SKIP() << "mkfs.btrfs (btrfs-progs) cannot make an image here";
   const std::string top = t.path() + "/top";
-  t.folder("top");
-  {
-    std::ofstream sparse(image, std::ios::binary);
-  }
-  if (truncate(image.c_str(), 256 << 20) != 0) FAIL() << failed("sparse image");
-  if (testsupport::run_quietly({"mkfs.btrfs", "-q", image}) != 0)
-    GTEST_SKIP() << "mkfs.btrfs (btrfs-progs) is not available here";
-
   const std::string got = with_private_mounts([&]() -> std::string {
-    if (testsupport::run_quietly({"mount", "-o", "loop", image, top}) != 0)
-      return kSkip + std::string("this machine cannot mount a btrfs image on a loop device");
-    const int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY);
-    for (const char* name : {"sv", "sv2"}) {
-      btrfs_ioctl_vol_args args{};
-      std::strncpy(args.name, name, sizeof args.name - 1);
-      if (ioctl(dir, BTRFS_IOC_SUBVOL_CREATE, &args) != 0) return failed("subvolume");
-    }
-    close(dir);
+    const std::string problem = mount_btrfs(image, top, {"sv", "sv2"});
+    if (!problem.empty()) return problem;
     std::ofstream(top + "/sv/in_subvolume.bin") << std::string(4321, 's');
     std::ofstream(top + "/sv2/twice.bin") << std::string(777, 'w');
     mkdir((top + "/plain").c_str(), 0755);
@@ -133,6 +150,37 @@ TEST(Mounts, AnUnmountedBtrfsSubvolumeIsAnOrdinaryFolder) {
   });
   SKIP_IF_ASKED(got);
   EXPECT_EQ(got, "5108 3 0 [plain,sv,sv2] plain:10 1 0 [x.bin]");
+}
+
+// The desktop layout: subvolumes @ and @home mounted apart (one device
+// number in the mount table) are two drives, and a bind mount of a folder
+// inside @home is none.
+TEST(Mounts, BtrfsSubvolumesMountedApartAreTwoDrives) {
+  testsupport::TempTree t;
+  const std::string image = make_btrfs_image(t);
+  if (image.empty()) GTEST_SKIP() << "mkfs.btrfs (btrfs-progs) cannot make an image here";
+  const std::string top = t.path() + "/top";
+  for (const char* f : {"root", "home", "share"}) t.folder(f);
+  const std::string got = with_private_mounts([&]() -> std::string {
+    std::string problem = mount_btrfs(image, top, {"@", "@home"});
+    if (!problem.empty()) return problem;
+    mkdir((top + "/@home/u").c_str(), 0755);
+    if (umount(top.c_str()) != 0) return failed("unmounting the top level");
+    for (const auto& [subvolume, at] : {std::pair{"@", "/root"}, std::pair{"@home", "/home"}}) {
+      if (testsupport::run_quietly({"mount", "-o", std::string("loop,subvol=") + subvolume, image,
+                                    t.path() + at}) != 0)
+        return failed("mounting a subvolume");
+    }
+    if (mount((t.path() + "/home/u").c_str(), (t.path() + "/share").c_str(), nullptr, MS_BIND,
+              nullptr) != 0)
+      return failed("bind mount");
+    std::string out;
+    for (const scan::Drive& d : scan::list_drives())
+      if (d.root.starts_with(t.path())) out += d.root.substr(t.path().size()) + " ";
+    return out;
+  });
+  SKIP_IF_ASKED(got);
+  EXPECT_EQ(got, "/home /root ");
 }
 
 }  // namespace
