@@ -6,6 +6,7 @@
 // folders, mounted volumes) are left out of the listing altogether.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,14 @@ using MountKey = std::uint64_t;
 // The mount of a folder nobody has seen yet: the scan root.
 constexpr MountKey kUnknownMount = ~MountKey{0};
 
+// What examining an entry found (POSIX; see examine_entries).
+enum class EntryVerdict : std::uint8_t {
+  Unexamined,
+  Keep,
+  Drop,          // vanished, a link to a folder, or a mount's root
+  Unexaminable,  // kept as the listing typed it, at size 0; the folder is not fully readable
+};
+
 // One entry of a listing; its name lies in FolderListing::names.
 struct ListedName {
   std::uint32_t name_offset = 0;      // in native units
@@ -27,6 +36,7 @@ struct ListedName {
   std::uint64_t size = 0;             // bytes; 0 for folders
   MountKey mount = kUnknownMount;     // a folder's mount as seen here (POSIX)
   bool is_dir = false;
+  EntryVerdict verdict = EntryVerdict::Keep;
 };
 
 // The entries of one folder in listing order. Reused from folder to folder by
@@ -34,6 +44,8 @@ struct ListedName {
 struct FolderListing {
   NativeString names;  // all names, back to back
   std::vector<ListedName> entries;
+  int folder = -1;                   // POSIX, between the steps: the open folder
+  MountKey mount = kUnknownMount;    // POSIX, between the steps: the folder's mount
 };
 
 inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
@@ -67,5 +79,23 @@ enum class ListOutcome {
 // counts with size 0; "not found" is an empty, readable folder. mount is not
 // used and the outcome is never NotFollowed.
 ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out);
+
+// ---------------------------------------------------------------------------
+// The same in three steps, so that several threads can share the examining of
+// one large folder (on POSIX a metadata call per entry, most of the work)
+// ---------------------------------------------------------------------------
+
+// Step 1: opens the folder and reads its names. The outcome so far: Listed
+// while the rest may still be examined, else final (out is then complete
+// with the entries read so far, or empty). Always followed by finish_folder.
+ListOutcome read_folder(const NativeString& path, MountKey mount, FolderListing& out);
+
+// Step 2: examines entries [first, last) of out. Calls over disjoint ranges
+// may run on different threads at the same time. Windows: nothing to do.
+void examine_entries(FolderListing& out, std::size_t first, std::size_t last);
+
+// Step 3: leaves out what examining dropped, keeping the listing order, and
+// closes the folder. Returns the outcome of the whole listing.
+ListOutcome finish_folder(FolderListing& out, ListOutcome read);
 
 }  // namespace platform

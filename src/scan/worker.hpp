@@ -6,6 +6,7 @@
 // next folder, until no work is pending or the scan is cancelled.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -24,6 +25,23 @@ struct WorkItem {
   platform::MountKey mount = platform::kUnknownMount;  // as the parent's listing saw it
 };
 
+// A large folder whose entries several workers examine at once (on Linux a
+// metadata call each, most of a scan's time): the worker listing it hands
+// out batches, and workers with no folder to list take them.
+struct SharedExamining {
+  platform::FolderListing* listing = nullptr;
+  std::size_t count = 0;               // entries to examine
+  std::atomic<std::size_t> next{0};    // first entry not yet handed out
+  std::atomic<unsigned> helpers{0};    // joined under the stack lock, left under lock
+  std::mutex lock;                     // the examining lock, with done
+  std::condition_variable done;
+  std::size_t examined = 0;            // entries examined so far; under lock
+};
+
+// Folders with at least this many entries are examined in shared batches.
+constexpr std::size_t kShareExaminingFrom = 1024;
+constexpr std::size_t kExamineBatch = 128;
+
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
   std::mutex stack_lock;
@@ -32,6 +50,8 @@ struct WorkerContext {
   // Folders queued or being listed; changed only under stack_lock.
   std::atomic<std::size_t> pending{1};
   std::condition_variable wake;  // used with stack_lock
+  // Large folders being examined with batches left to take; under stack_lock.
+  std::vector<SharedExamining*> examinings;
   std::mutex arena_lock;         // the node lock
   NodeTree arena;
 

@@ -91,6 +91,44 @@ TEST(Totals, WholeTreeAgreesForAnyWorkerCount) {
   }
 }
 
+// Large folders are examined by several workers at once, three of them at
+// the same time here, with links to folders among their entries: each keeps
+// exactly its own entries, in their places, whatever the number of workers.
+TEST(Totals, LargeFoldersExaminedTogetherKeepEveryEntry) {
+  testsupport::TempTree t;
+  constexpr int kFolders = 3, kFiles = 2500, kLinks = 300, kSubfolders = 40;
+  std::uint64_t bytes = 0;
+  for (int d = 0; d < kFolders; ++d) {
+    const std::string folder = "big" + std::to_string(d) + "/";
+    for (int i = 0; i < kFiles; ++i) {
+      const std::uint64_t size = static_cast<std::uint64_t>(i % 7 + d);
+      t.file(folder + "f" + std::to_string(i), size);
+      bytes += size;
+    }
+    for (int i = 0; i < kSubfolders; ++i) t.file(folder + "sub" + std::to_string(i) + "/x", 1000);
+    for (int i = 0; i < kLinks; ++i) t.symlink(folder + "link" + std::to_string(i), t.at(folder + "sub0"));
+    bytes += 1000 * kSubfolders;
+  }
+  for (unsigned workers : {1u, 2u, 8u}) {
+    SCOPED_TRACE(workers);
+    const scan::ScanResult r = scan_path(t.path(), workers);
+    expect_consistent(r);
+    EXPECT_EQ(r.nodes[0].size, bytes);
+    EXPECT_EQ(r.nodes[0].files, static_cast<std::uint32_t>(kFolders * (kFiles + kSubfolders)));
+    EXPECT_EQ(r.folders, 1u + kFolders * (1u + kSubfolders));
+    EXPECT_EQ(r.unreadable, 0u);
+    for (int d = 0; d < kFolders; ++d) {
+      const scan::Node& big = r.nodes[child_named(r, 0, "big" + std::to_string(d))];
+      EXPECT_EQ(big.child_count, static_cast<std::uint32_t>(kFiles + kSubfolders));
+      for (scan::NodeIndex c : scan::children_of(r.nodes, child_named(r, 0, "big" + std::to_string(d)))) {
+        const std::string_view name = scan::node_name(r.nodes[c]);
+        ASSERT_FALSE(name.starts_with("link")) << name;
+        ASSERT_EQ(r.nodes[c].is_dir, name.starts_with("sub")) << name;
+      }
+    }
+  }
+}
+
 TEST(Totals, TrailingSeparatorsLeaveTheRootName) {
   testsupport::TempTree t;
   t.file("x", 1);

@@ -75,49 +75,12 @@ bool is_dot_or_dotdot(const char* n) {
   return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
 }
 
-void add_entry(FolderListing& out, const char* name, size_t len, std::uint64_t size, bool is_dir,
-               MountKey mount = kUnknownMount) {
-  ListedName e;
-  e.mount = mount;
-  e.name_offset = static_cast<std::uint32_t>(out.names.size());
-  e.name_size = static_cast<std::uint32_t>(len);
-  e.size = size;
-  e.is_dir = is_dir;
-  out.names.append(name, len);
-  out.entries.push_back(e);
-}
-
-// Examines one listed entry of the folder open at fd (on mount folder) and
-// adds it to out; false when the folder counts as not fully readable.
-bool add_listed(int fd, MountKey folder, const dirent64& d, FolderListing& out) {
-  const char* name = d.d_name;
-  const size_t len = std::strlen(name);
-  struct statx st;
-  if (statx(fd, name, kEntryFlags, kEntryFields, &st) != 0) {
-    if (errno == ENOENT) return true;  // vanished since the listing
-    // Listed but not examinable (a folder without search right): keep the
-    // entry as the listing typed it and count the folder unreadable, since
-    // the sizes below it are unknown.
-    add_entry(out, name, len, 0, d.d_type == DT_DIR);
-    return false;
-  }
-  if (S_ISDIR(st.stx_mode)) {
-    if (!is_mount_root(st, folder)) add_entry(out, name, len, 0, true, folder);
-  } else if (S_ISLNK(st.stx_mode)) {
-    struct stat target;
-    if (fstatat(fd, name, &target, 0) != 0 || !S_ISDIR(target.st_mode))
-      add_entry(out, name, len, st.stx_size, false);
-  } else {
-    add_entry(out, name, len, st.stx_size, false);
-  }
-  return true;
-}
-
 }  // namespace
 
-ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
+ListOutcome read_folder(const NativeString& path, MountKey mount, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
+  out.folder = -1;
   if (path.empty() || path.find('\0') != NativeString::npos) return ListOutcome::Unreadable;
   // Below the root, a folder is never reached through a link: what its
   // parent listed as a folder may have been swapped for one since.
@@ -127,35 +90,82 @@ ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing&
     if (!root && (errno == ELOOP || errno == ENOTDIR)) return ListOutcome::NotFollowed;
     return ListOutcome::Unreadable;
   }
+  out.folder = fd;
   struct statx self;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &self) != 0) {
-    close(fd);
-    return ListOutcome::Unreadable;
-  }
-  if (!root && is_mount_root(self, mount)) {  // mounted over since its parent's listing
-    close(fd);
-    return ListOutcome::NotFollowed;
-  }
-  const MountKey here = mount_of(self);
-  bool complete = true;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &self) != 0) return ListOutcome::Unreadable;
+  if (!root && is_mount_root(self, mount)) return ListOutcome::NotFollowed;  // mounted over since
+  out.mount = mount_of(self);
   alignas(alignof(dirent64)) char buffer[kDirentBufferBytes];
   for (;;) {
     const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got == 0) break;
+    if (got == 0) return ListOutcome::Listed;
     if (got < 0) {
       if (errno == EINTR) continue;
-      complete = false;  // broke off: keep what was read
-      break;
+      return ListOutcome::Unreadable;  // broke off: keep what was read
     }
     for (ssize_t off = 0; off < got;) {
       const auto* d = reinterpret_cast<const dirent64*>(buffer + off);
       off += d->d_reclen;
       if (is_dot_or_dotdot(d->d_name)) continue;
-      if (!add_listed(fd, here, *d, out)) complete = false;
+      ListedName e;
+      e.name_offset = static_cast<std::uint32_t>(out.names.size());
+      e.name_size = static_cast<std::uint32_t>(std::strlen(d->d_name));
+      e.is_dir = d->d_type == DT_DIR;  // until examined
+      e.verdict = EntryVerdict::Unexamined;
+      out.names.append(d->d_name, e.name_size + 1);  // with its NUL, for examine_entries
+      out.entries.push_back(e);
     }
   }
-  close(fd);
+}
+
+void examine_entries(FolderListing& out, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) {
+    ListedName& e = out.entries[i];
+    const char* name = out.names.data() + e.name_offset;
+    e.mount = out.mount;
+    struct statx st;
+    if (statx(out.folder, name, kEntryFlags, kEntryFields, &st) != 0) {
+      // Vanished since the listing: left out. Listed but not examinable (a
+      // folder without search right): kept as the listing typed it, and the
+      // folder is unreadable, since the sizes below it are unknown.
+      e.verdict = errno == ENOENT ? EntryVerdict::Drop : EntryVerdict::Unexaminable;
+      continue;
+    }
+    e.verdict = EntryVerdict::Keep;
+    e.is_dir = S_ISDIR(st.stx_mode);
+    if (e.is_dir) {
+      if (is_mount_root(st, out.mount)) e.verdict = EntryVerdict::Drop;
+    } else if (S_ISLNK(st.stx_mode)) {
+      struct stat target;
+      if (fstatat(out.folder, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+        e.verdict = EntryVerdict::Drop;
+      e.size = st.stx_size;
+    } else {
+      e.size = st.stx_size;
+    }
+  }
+}
+
+ListOutcome finish_folder(FolderListing& out, ListOutcome read) {
+  if (out.folder >= 0) close(out.folder);
+  out.folder = -1;
+  if (read == ListOutcome::NotFollowed) {
+    out.names.clear();
+    out.entries.clear();
+    return read;
+  }
+  bool complete = read == ListOutcome::Listed;
+  std::erase_if(out.entries, [&](const ListedName& e) {
+    if (e.verdict == EntryVerdict::Unexaminable) complete = false;
+    return e.verdict == EntryVerdict::Drop;
+  });
   return complete ? ListOutcome::Listed : ListOutcome::Unreadable;
+}
+
+ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
+  const ListOutcome read = read_folder(path, mount, out);
+  examine_entries(out, 0, out.entries.size());
+  return finish_folder(out, read);
 }
 
 }  // namespace platform

@@ -58,7 +58,8 @@ void add_entry(FolderListing& out, const WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
-ListOutcome list_folder(const NativeString& path, MountKey, FolderListing& out) {
+// The find data carries every entry's attributes and size: reading is all.
+ListOutcome read_folder(const NativeString& path, MountKey, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
   const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
@@ -77,6 +78,14 @@ ListOutcome list_folder(const NativeString& path, MountKey, FolderListing& out) 
   const DWORD error = GetLastError();
   FindClose(search);
   return error == ERROR_NO_MORE_FILES ? ListOutcome::Listed : ListOutcome::Unreadable;
+}
+
+void examine_entries(FolderListing&, std::size_t, std::size_t) {}
+
+ListOutcome finish_folder(FolderListing&, ListOutcome read) { return read; }
+
+ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
+  return read_folder(path, mount, out);
 }
 
 }  // namespace platform
