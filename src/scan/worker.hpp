@@ -39,8 +39,8 @@ struct SharedExamining {
 };
 
 // Folders with at least this many entries are examined in shared batches.
-constexpr std::size_t kShareExaminingFrom = 1024;
-constexpr std::size_t kExamineBatch = 128;
+constexpr std::size_t kShareExaminingFrom = 256;
+constexpr std::size_t kExamineBatch = 64;
 
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
