@@ -81,21 +81,43 @@ enum class ListOutcome {
 ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out);
 
 // ---------------------------------------------------------------------------
-// The same in three steps, so that several threads can share the examining of
-// one large folder (on POSIX a metadata call per entry, most of the work)
+// The same in steps, so that several threads can share the examining of one
+// large folder (on POSIX a metadata call per entry, most of the work), even
+// while its names are still being read
 // ---------------------------------------------------------------------------
 
-// Step 1: opens the folder and reads its names. The outcome so far: Listed
-// while the rest may still be examined, else final (out is then complete
-// with the entries read so far, or empty). Always followed by finish_folder.
-ListOutcome read_folder(const NativeString& path, MountKey mount, FolderListing& out);
+// True where entries need examining after they are read (POSIX); on Windows
+// the listing itself carries everything.
+#ifdef _WIN32
+constexpr bool kListingNeedsExamining = false;
+#else
+constexpr bool kListingNeedsExamining = true;
+#endif
 
-// Step 2: examines entries [first, last) of out. Calls over disjoint ranges
+// Most entries, and most units of names, that one read_names call appends.
+constexpr std::size_t kMostNamesPerRead = 1536;
+constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
+
+// Step 1: opens the folder (list_folder says what is not followed). Listed
+// when its names can now be read, else the final outcome with out empty.
+// Windows: reads every name already.
+ListOutcome open_listing(const NativeString& path, MountKey mount, FolderListing& out);
+
+// Step 2: appends the next names, as many as one system call gives (within
+// the bounds above), as entries still to be examined. True while more may
+// follow; false once all are read, or when the listing broke off (outcome is
+// then Unreadable; the entries read so far stay). While it runs, other threads
+// may examine the entries appended before, if out.entries and out.names had
+// room for the bounds above (then nothing moves).
+bool read_names(FolderListing& out, ListOutcome& outcome);
+
+// Step 3: examines entries [first, last) of out. Calls over disjoint ranges
 // may run on different threads at the same time. Windows: nothing to do.
 void examine_entries(FolderListing& out, std::size_t first, std::size_t last);
 
-// Step 3: leaves out what examining dropped, keeping the listing order, and
-// closes the folder. Returns the outcome of the whole listing.
+// Step 4: leaves out what examining dropped, keeping the listing order, and
+// closes the folder. Returns the outcome of the whole listing, given the
+// outcome of the reading.
 ListOutcome finish_folder(FolderListing& out, ListOutcome read);
 
 }  // namespace platform

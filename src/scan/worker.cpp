@@ -5,8 +5,6 @@
 // waiting; the examining lock of that folder is taken with no other held.
 #include "scan/worker.hpp"
 
-#include <algorithm>
-
 #include "platform/list_folder.hpp"
 #include "platform/text.hpp"
 #include "scan/saturating.hpp"
@@ -22,51 +20,6 @@ std::string_view keep_entry_name(NameStore& names, platform::NativeView raw) {
   return keep_name(names, platform::text_from_native(raw));
 }
 
-// Examines batches of job's entries until none is left to take.
-void examine_batches(SharedExamining& job) {
-  for (;;) {
-    const std::size_t first = job.next.fetch_add(kExamineBatch);
-    if (first >= job.count) return;
-    const std::size_t last = std::min(first + kExamineBatch, job.count);
-    platform::examine_entries(*job.listing, first, last);
-    std::lock_guard done(job.lock);
-    job.examined += last - first;
-    if (job.examined == job.count) job.done.notify_all();
-  }
-}
-
-// Examines every entry of a folder just read; a large one with the help of
-// workers that have nothing else to do.
-void examine_listing(WorkerContext& ctx, platform::FolderListing& listing) {
-  const std::size_t count = listing.entries.size();
-  if (count < kShareExaminingFrom) {
-    platform::examine_entries(listing, 0, count);
-    return;
-  }
-  SharedExamining job;
-  job.listing = &listing;
-  job.count = count;
-  {
-    std::lock_guard stack(ctx.stack_lock);
-    ctx.examinings.push_back(&job);
-  }
-  ctx.wake.notify_all();
-  examine_batches(job);
-  {
-    std::lock_guard stack(ctx.stack_lock);  // from now on nobody joins
-    std::erase(ctx.examinings, &job);
-  }
-  std::unique_lock done(job.lock);
-  job.done.wait(done, [&] { return job.examined == job.count && job.helpers.load() == 0; });
-}
-
-// A folder being examined with batches left to take, or none.
-SharedExamining* examining_to_help(const WorkerContext& ctx) {
-  for (SharedExamining* job : ctx.examinings)
-    if (job->next.load() < job->count) return job;
-  return nullptr;
-}
-
 }  // namespace
 
 void scan_worker(WorkerContext& ctx, NameStore& names) {
@@ -80,28 +33,14 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     if (shared.cancel.load()) break;
     if (ctx.pending.load() == 0) break;
     if (ctx.work_stack.empty()) {
-      if (SharedExamining* job = examining_to_help(ctx)) {
-        job->helpers.fetch_add(1);
-        stack.unlock();
-        examine_batches(*job);
-        {
-          std::lock_guard done(job->lock);  // the lister may end the job once we have left
-          job->helpers.fetch_sub(1);
-          job->done.notify_all();
-        }
-        stack.lock();
-        continue;
-      }
-      ctx.wake.wait(stack);
+      if (!help_examining(ctx, stack)) ctx.wake.wait(stack);
       continue;
     }
     WorkItem item = std::move(ctx.work_stack.back());
     ctx.work_stack.pop_back();
     stack.unlock();
 
-    const platform::ListOutcome read = platform::read_folder(item.path, item.mount, listing);
-    examine_listing(ctx, listing);
-    const platform::ListOutcome outcome = platform::finish_folder(listing, read);
+    const platform::ListOutcome outcome = list_item(ctx, item, listing);
     if (outcome == platform::ListOutcome::Unreadable) shared.unreadable.fetch_add(1);
     entries.clear();
     std::uint64_t files = 0;

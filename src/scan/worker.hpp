@@ -27,15 +27,18 @@ struct WorkItem {
 
 // A large folder whose entries several workers examine at once (on Linux a
 // metadata call each, most of a scan's time): the worker listing it hands
-// out batches, and workers with no folder to list take them.
+// out batches while it still reads names, and workers with no folder to list
+// take them. next and available change under lock and are read without it
+// as hints.
 struct SharedExamining {
   platform::FolderListing* listing = nullptr;
-  std::size_t count = 0;               // entries to examine
-  std::atomic<std::size_t> next{0};    // first entry not yet handed out
-  std::atomic<unsigned> helpers{0};    // joined under the stack lock, left under lock
-  std::mutex lock;                     // the examining lock, with done
+  std::mutex lock;                        // the examining lock, with done
   std::condition_variable done;
-  std::size_t examined = 0;            // entries examined so far; under lock
+  std::atomic<std::size_t> next{0};       // first entry not yet handed out
+  std::atomic<std::size_t> available{0};  // entries that may be handed out
+  std::size_t in_flight = 0;              // batches being examined; under lock
+  std::size_t examined = 0;               // entries examined; under lock
+  std::atomic<unsigned> helpers{0};       // joined under the stack lock, left under lock
 };
 
 // Folders with at least this many entries are examined in shared batches.
@@ -57,6 +60,16 @@ struct WorkerContext {
 
   explicit WorkerContext(ScanShared& s) : shared(s) {}
 };
+
+// Lists the folder of item into listing: reads it, examines its entries
+// (a large folder with the help of idle workers) and finishes it.
+platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
+                                platform::FolderListing& listing);
+
+// Called with the stack lock held (by stack) when the stack is empty: takes
+// batches of a large folder being examined, if one has any, and returns true
+// with the lock held again; false at once when there is nothing to help with.
+bool help_examining(WorkerContext& ctx, std::unique_lock<std::mutex>& stack);
 
 // Runs one worker until no work is pending or the scan is cancelled. Names of
 // the entries it lists are kept in names, which must outlive the tree.

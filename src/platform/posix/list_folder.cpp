@@ -12,13 +12,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace platform {
 namespace {
 
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-constexpr size_t kDirentBufferBytes = 32 * 1024;
+constexpr size_t kDirentBufferBytes = kMostNameUnitsPerRead;
+// A record is at least its header, a one-byte name and its NUL, 8-aligned.
+constexpr size_t kSmallestDirent = (offsetof(dirent64, d_name) + 2 + 7) / 8 * 8;
+static_assert(kDirentBufferBytes / kSmallestDirent <= kMostNamesPerRead);
 
 // What is asked of every entry: its type, size and mount (the device comes
 // with every answer). AT_NO_AUTOMOUNT: an automount point is listed, not
@@ -77,7 +81,7 @@ bool is_dot_or_dotdot(const char* n) {
 
 }  // namespace
 
-ListOutcome read_folder(const NativeString& path, MountKey mount, FolderListing& out) {
+ListOutcome open_listing(const NativeString& path, MountKey mount, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
   out.folder = -1;
@@ -95,27 +99,32 @@ ListOutcome read_folder(const NativeString& path, MountKey mount, FolderListing&
   if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &self) != 0) return ListOutcome::Unreadable;
   if (!root && is_mount_root(self, mount)) return ListOutcome::NotFollowed;  // mounted over since
   out.mount = mount_of(self);
+  return ListOutcome::Listed;
+}
+
+bool read_names(FolderListing& out, ListOutcome& outcome) {
   alignas(alignof(dirent64)) char buffer[kDirentBufferBytes];
-  for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got == 0) return ListOutcome::Listed;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return ListOutcome::Unreadable;  // broke off: keep what was read
-    }
-    for (ssize_t off = 0; off < got;) {
-      const auto* d = reinterpret_cast<const dirent64*>(buffer + off);
-      off += d->d_reclen;
-      if (is_dot_or_dotdot(d->d_name)) continue;
-      ListedName e;
-      e.name_offset = static_cast<std::uint32_t>(out.names.size());
-      e.name_size = static_cast<std::uint32_t>(std::strlen(d->d_name));
-      e.is_dir = d->d_type == DT_DIR;  // until examined
-      e.verdict = EntryVerdict::Unexamined;
-      out.names.append(d->d_name, e.name_size + 1);  // with its NUL, for examine_entries
-      out.entries.push_back(e);
-    }
+  ssize_t got;
+  do {
+    got = getdents64(out.folder, buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    if (got < 0) outcome = ListOutcome::Unreadable;  // broke off: keep what was read
+    return false;
   }
+  for (ssize_t off = 0; off < got;) {
+    const auto* d = reinterpret_cast<const dirent64*>(buffer + off);
+    off += d->d_reclen;
+    if (is_dot_or_dotdot(d->d_name)) continue;
+    ListedName e;
+    e.name_offset = static_cast<std::uint32_t>(out.names.size());
+    e.name_size = static_cast<std::uint32_t>(std::strlen(d->d_name));
+    e.is_dir = d->d_type == DT_DIR;  // until examined
+    e.verdict = EntryVerdict::Unexamined;
+    out.names.append(d->d_name, e.name_size + 1);  // with its NUL, for examine_entries
+    out.entries.push_back(e);
+  }
+  return true;
 }
 
 void examine_entries(FolderListing& out, std::size_t first, std::size_t last) {
@@ -163,7 +172,9 @@ ListOutcome finish_folder(FolderListing& out, ListOutcome read) {
 }
 
 ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
-  const ListOutcome read = read_folder(path, mount, out);
+  ListOutcome read = open_listing(path, mount, out);
+  while (read == ListOutcome::Listed && read_names(out, read)) {
+  }
   examine_entries(out, 0, out.entries.size());
   return finish_folder(out, read);
 }

@@ -58,8 +58,8 @@ void add_entry(FolderListing& out, const WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
-// The find data carries every entry's attributes and size: reading is all.
-ListOutcome read_folder(const NativeString& path, MountKey, FolderListing& out) {
+// The find data carries every entry's attributes and size: opening reads all.
+ListOutcome open_listing(const NativeString& path, MountKey, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
   const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
@@ -80,12 +80,14 @@ ListOutcome read_folder(const NativeString& path, MountKey, FolderListing& out) 
   return error == ERROR_NO_MORE_FILES ? ListOutcome::Listed : ListOutcome::Unreadable;
 }
 
+bool read_names(FolderListing&, ListOutcome&) { return false; }
+
 void examine_entries(FolderListing&, std::size_t, std::size_t) {}
 
 ListOutcome finish_folder(FolderListing&, ListOutcome read) { return read; }
 
 ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
-  return read_folder(path, mount, out);
+  return open_listing(path, mount, out);
 }
 
 }  // namespace platform
