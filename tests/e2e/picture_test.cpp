@@ -1,0 +1,290 @@
+// The window's picture, probed pixel by pixel in real screenshots: panel
+// edges and separators one pixel wide in their own colour, the tooltip's
+// outline on one row, a context menu covering the side panel's edge with a
+// shadow under it, and the status bar's totals never under its right part.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.hpp"
+#include "live_window.hpp"
+#include "png_file.hpp"
+#include "running_program.hpp"
+#include "temp_tree.hpp"
+#include "xvfb_display.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::PngImage;
+using e2e::Rgb;
+
+constexpr auto kShotLimit = std::chrono::seconds(60);
+constexpr auto kWindowDeadline = 15s;
+constexpr int kAttempts = 12;  // pointer moves until the window shows what is looked for
+constexpr auto kStopGrace = 5s;
+
+constexpr std::uint32_t kWidth = 1280, kHeight = 800;  // the window's inner size
+constexpr std::uint32_t kSideEdgeX = 300;              // the side panel is 300 points wide at first
+constexpr std::uint32_t kStatusRowsProbed = 28;        // the status bar's lowest rows, its text among them
+
+const Rgb kSeparator{58, 58, 69};
+const Rgb kBarFill{38, 38, 46};
+const Rgb kPopupFill{38, 38, 46};
+const Rgb kPopupOutline{60, 60, 60};
+const Rgb kTooltipOutline{138, 111, 47};
+
+// Where the tooltip goes for a pointer in the chart: 16 right of it, 18 below.
+constexpr int kPointerX = 620, kPointerY = 300;
+constexpr std::uint32_t kTooltipLeft = kPointerX + 16, kTooltipTop = kPointerY + 18;
+
+void fill(testsupport::TempTree& tree, const std::string& folder) {
+  tree.file(folder + "/films/long.mkv", 700000);
+  tree.file(folder + "/films/short/a.mkv", 250000);
+  tree.file(folder + "/pictures/2024/x.png", 300000);
+  tree.file(folder + "/pictures/y.png", 90000);
+  tree.file(folder + "/backup.tar", 400000);
+  tree.file(folder + "/notes.md", 8000);
+}
+
+int sum(Rgb c) { return c.r + c.g + c.b; }
+
+std::string text(Rgb c) {
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+// A scripted screenshot of folder on a display of its own.
+std::optional<PngImage> scripted_shot(const testsupport::TempTree& tree, const std::string& folder) {
+  e2e::XvfbDisplay display;
+  EXPECT_TRUE(display.ready()) << display.error();
+  if (!display.ready()) return std::nullopt;
+  const std::string out = (tree.root() / (folder + ".png")).string();
+  const e2e::ProgramRun run = e2e::run_program(
+      {VELORAN_EXE, "--scan", (tree.root() / folder).string(), "--shot", out}, e2e::veloran_env(display), kShotLimit);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::optional<PngImage> png = e2e::read_png(out);
+  EXPECT_TRUE(png) << "no picture";
+  if (png && (png->width != kWidth || png->height != kHeight)) {
+    ADD_FAILURE() << "picture of " << png->width << " x " << png->height;
+    return std::nullopt;
+  }
+  return png;
+}
+
+// The rows whose every pixel is the separator colour.
+std::vector<std::uint32_t> separator_rows(const PngImage& png, std::uint32_t from, std::uint32_t to) {
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t y = from; y < to; ++y) {
+    bool all = true;
+    for (std::uint32_t x = 0; all && x < png.width; ++x) all = png.at(x, y) == kSeparator;
+    if (all) rows.push_back(y);
+  }
+  return rows;
+}
+
+// The columns of [x0, x1) that are the separator colour on every row of [y0, y1).
+std::vector<std::uint32_t> separator_columns(const PngImage& png, std::uint32_t x0, std::uint32_t x1,
+                                             std::uint32_t y0, std::uint32_t y1) {
+  std::vector<std::uint32_t> cols;
+  for (std::uint32_t x = x0; x < x1; ++x) {
+    bool all = true;
+    for (std::uint32_t y = y0; all && y < y1; ++y) all = png.at(x, y) == kSeparator;
+    if (all) cols.push_back(x);
+  }
+  return cols;
+}
+
+// A 5 by 5 block of near-black pixels at (x, y): the tooltip's fill.
+bool dark_block(const PngImage& png, std::uint32_t x, std::uint32_t y) {
+  for (std::uint32_t dy = 0; dy < 5; ++dy)
+    for (std::uint32_t dx = 0; dx < 5; ++dx)
+      if (sum(png.at(x + dx, y + dy)) >= 100) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(WindowPicture, PanelEdgesAndSeparatorsCoverExactlyOnePixelInTheirColour) {
+  testsupport::TempTree tree;
+  fill(tree, "data");
+  const std::optional<PngImage> shot = scripted_shot(tree, "data");
+  ASSERT_TRUE(shot);
+  const PngImage& png = *shot;
+
+  const std::vector<std::uint32_t> top = separator_rows(png, 1, kHeight / 3);
+  ASSERT_EQ(top.size(), 1u) << "full-width separator rows below the top bar: " << top.size();
+  const std::vector<std::uint32_t> bottom = separator_rows(png, kHeight * 2 / 3, kHeight - 1);
+  ASSERT_EQ(bottom.size(), 1u) << "full-width separator rows above the status bar: " << bottom.size();
+  const std::uint32_t yt = top[0], yb = bottom[0];
+  EXPECT_EQ(png.at(kWidth - 2, yt - 1), kBarFill);
+  EXPECT_EQ(png.at(kWidth - 2, yb + 1), kBarFill);
+
+  // The side panel's edge: one column from the top edge to the bottom edge.
+  const std::vector<std::uint32_t> side = separator_columns(png, 100, kWidth / 2, yt + 1, yb);
+  ASSERT_EQ(side.size(), 1u) << "separator columns beside the side panel: " << side.size();
+  EXPECT_EQ(side[0], kSideEdgeX);
+  const std::uint32_t mid = (yt + yb) / 2;
+  EXPECT_NE(png.at(side[0] - 1, mid), kSeparator);
+  EXPECT_NE(png.at(side[0] + 1, mid), kSeparator);
+
+  // The top bar's short separators: whole columns of the colour, bar fill on both sides.
+  std::vector<std::uint32_t> bar_separators;
+  for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
+    std::uint32_t run = 0, best_end = 0, best = 0;
+    for (std::uint32_t y = 0; y < yt; ++y) {
+      run = png.at(x, y) == kSeparator ? run + 1 : 0;
+      if (run > best) best = run, best_end = y;
+    }
+    if (best < 15) continue;
+    bar_separators.push_back(x);
+    const std::uint32_t y = best_end - best / 2;
+    EXPECT_EQ(png.at(x - 1, y), kBarFill) << "left of the separator at x " << x;
+    EXPECT_EQ(png.at(x + 1, y), kBarFill) << "right of the separator at x " << x;
+  }
+  EXPECT_GE(bar_separators.size(), 2u) << "no top-bar separator of one pixel in (58,58,69)";
+}
+
+TEST(WindowPicture, StatusBarTotalsStopBeforeTheHint) {
+  testsupport::TempTree tree;
+  const std::string long_folder(160, 'L');
+  fill(tree, "s");
+  fill(tree, long_folder);
+  const std::optional<PngImage> short_shot = scripted_shot(tree, "s");
+  const std::optional<PngImage> long_shot = scripted_shot(tree, long_folder);
+  ASSERT_TRUE(short_shot && long_shot);
+  const std::uint32_t y0 = kHeight - kStatusRowsProbed;
+
+  // The right part of the short run's status bar: the ink from the right
+  // edge leftwards, across gaps narrower than the one before the totals.
+  auto ink = [&](const PngImage& png, std::uint32_t x) {
+    for (std::uint32_t y = y0; y < kHeight; ++y)
+      if (!(png.at(x, y) == kBarFill)) return true;
+    return false;
+  };
+  constexpr std::uint32_t kWordGap = 40;
+  std::uint32_t hint_start = kWidth, gap = 0;
+  for (std::uint32_t x = kWidth; x-- > 0 && gap < kWordGap;) {
+    if (ink(*short_shot, x)) hint_start = x, gap = 0;
+    else if (hint_start < kWidth) ++gap;
+  }
+  ASSERT_LT(hint_start, kWidth - 200) << "no hint in the status bar";
+
+  std::uint32_t differing = 0;
+  for (std::uint32_t x = hint_start - 4; x < kWidth; ++x)
+    for (std::uint32_t y = y0; y < kHeight; ++y) differing += !(long_shot->at(x, y) == short_shot->at(x, y));
+  EXPECT_EQ(differing, 0u) << "the long totals changed pixels of the hint and signature (from x "
+                           << hint_start - 4 << ")";
+  bool totals_reach = false;
+  for (std::uint32_t x = hint_start - 60; x < hint_start - 8; ++x) totals_reach = totals_reach || ink(*long_shot, x);
+  EXPECT_TRUE(totals_reach) << "the long totals do not reach the hint at all";
+}
+
+TEST(WindowPicture, TooltipOutlineAndMenuOverThePanelEdgeWithItsShadow) {
+  if (std::string(VELORAN_XDOTOOL).empty() || std::string(VELORAN_XWD).empty())
+    GTEST_SKIP() << "xdotool or xwd is not installed";
+  testsupport::TempTree tree;
+  fill(tree, "data");
+  e2e::XvfbDisplay display;
+  ASSERT_TRUE(display.ready()) << display.error();
+  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", (tree.root() / "data").string()}, e2e::veloran_env(display),
+                              tree.root() / "veloran.log");
+  ASSERT_TRUE(veloran.started()) << veloran.error();
+
+  std::optional<std::string> window;
+  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+       !window && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
+    window = e2e::find_window(display);
+    if (!window) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(window) << "no window";
+  auto move = [&](int x, int y, const char* then_click = nullptr) {
+    std::vector<std::string> argv = {VELORAN_XDOTOOL, "mousemove", "--window", *window, std::to_string(x),
+                                     std::to_string(y), "sleep", "0.3"};
+    if (then_click) argv.insert(argv.end(), {"click", then_click, "sleep", "0.5"});
+    e2e::x_tool(display, argv);
+  };
+  auto capture = [&] { return e2e::capture_window(display, *window); };
+  std::this_thread::sleep_for(2s);  // the scan, then the chart's entry animation
+
+  // The tooltip: its one-point outline on the box's top row and left column only.
+  std::optional<PngImage> tip;
+  auto outline_row = [](const PngImage& p, std::uint32_t y) {
+    for (std::uint32_t x = kTooltipLeft + 12; x < kTooltipLeft + 60; ++x)
+      if (!(p.at(x, y) == kTooltipOutline)) return false;
+    return true;
+  };
+  for (int i = 0; i < kAttempts && veloran.running(); ++i) {
+    move(kPointerX + i % 2, kPointerY);  // a move each time, so that a frame follows
+    move(kPointerX, kPointerY);
+    tip = capture();
+    ASSERT_TRUE(tip) << "xwd failed";
+    if (outline_row(*tip, kTooltipTop) || dark_block(*tip, kTooltipLeft + 3, kTooltipTop + 40)) break;
+  }
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(outline_row(*tip, kTooltipTop)) << "top row of the tooltip at " << kTooltipTop << ": "
+                                              << text(tip->at(kTooltipLeft + 20, kTooltipTop));
+  EXPECT_FALSE(outline_row(*tip, kTooltipTop + 1)) << "the outline covers a second row";
+  for (std::uint32_t y = kTooltipTop + 12; y < kTooltipTop + 30; ++y) {
+    EXPECT_EQ(tip->at(kTooltipLeft, y), kTooltipOutline) << "left column at y " << y;
+    EXPECT_NE(tip->at(kTooltipLeft + 1, y), kTooltipOutline) << "second column at y " << y;
+  }
+
+  // A menu on a side-list row that reaches over the side panel's edge.
+  move(static_cast<int>(kWidth / 2), static_cast<int>(kHeight - 5));
+  const std::optional<PngImage> before = capture();
+  ASSERT_TRUE(before);
+  const std::optional<int> row_y = e2e::first_row_centre(*before);
+  ASSERT_TRUE(row_y) << "no side-list row";
+  const int click_x = static_cast<int>(kSideEdgeX) - 50;
+  std::optional<PngImage> after;
+  std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+  for (int i = 0; i < kAttempts && veloran.running() && right == 0; ++i) {
+    move(click_x, *row_y, "3");
+    after = capture();
+    ASSERT_TRUE(after);
+    // The menu's outline: its left column, top row, right column and bottom row.
+    const auto y_probe = static_cast<std::uint32_t>(*row_y + 20);
+    for (std::uint32_t x = click_x - 5; x < static_cast<std::uint32_t>(click_x) + 10 && left == 0; ++x)
+      if (after->at(x, y_probe) == kPopupOutline) left = x;
+    if (left == 0) continue;
+    for (std::uint32_t y = *row_y - 5; y < static_cast<std::uint32_t>(*row_y) + 10 && top == 0; ++y)
+      if (after->at(left + 20, y) == kPopupOutline) top = y;
+    for (std::uint32_t x = left + 50; x < kWidth - 1; ++x)
+      if (after->at(x, top + 20) == kPopupOutline) right = x;
+    for (std::uint32_t y = top + 50; y < kHeight - 1; ++y)
+      if (after->at(left + 20, y) == kPopupOutline) bottom = y;
+    if (top == 0 || bottom == 0) right = 0, left = 0, top = 0;
+  }
+  ASSERT_GT(right, kSideEdgeX + 2) << "no context menu over the side panel's edge";
+  ASSERT_LT(left, kSideEdgeX);
+
+  // Inside the menu the edge's column looks like its neighbours: menu fill.
+  std::uint32_t plain = 0, covered = 0;
+  for (std::uint32_t y = top + 2; y + 1 < bottom; ++y) {
+    if (!(after->at(kSideEdgeX - 2, y) == kPopupFill && after->at(kSideEdgeX + 2, y) == kPopupFill)) continue;
+    ++plain;
+    covered += after->at(kSideEdgeX, y) == kPopupFill;
+  }
+  EXPECT_GE(plain, 10u);
+  EXPECT_GE(covered * 10, plain * 9) << covered << " of " << plain << " rows of the menu cover the edge; at the middle: "
+                                     << text(after->at(kSideEdgeX, (top + bottom) / 2));
+
+  // The shadow: right of the menu and below it the picture is darker than before.
+  std::uint32_t darker = 0, probed = 0;
+  auto probe = [&](std::uint32_t x, std::uint32_t y) {
+    if (sum(before->at(x, y)) < 40) return;
+    ++probed;
+    darker += sum(after->at(x, y)) * 10 < sum(before->at(x, y)) * 8;
+  };
+  for (std::uint32_t y = top + 16; y + 4 < bottom; ++y) probe(right + 2, y);
+  for (std::uint32_t x = left + 12; x + 4 < right; ++x) probe(x, bottom + 5);
+  EXPECT_GE(probed, 50u);
+  EXPECT_GE(darker * 10, probed * 9) << darker << " of " << probed << " pixels beside the menu are in its shadow";
+
+  EXPECT_TRUE(veloran.stop(kStopGrace));
+}
