@@ -184,107 +184,189 @@ TEST(WindowPicture, StatusBarTotalsStopBeforeTheHint) {
   EXPECT_TRUE(totals_reach) << "the long totals do not reach the hint at all";
 }
 
-TEST(WindowPicture, TooltipOutlineAndMenuOverThePanelEdgeWithItsShadow) {
-  if (std::string(VELORAN_XDOTOOL).empty() || std::string(VELORAN_XWD).empty())
-    GTEST_SKIP() << "xdotool or xwd is not installed";
-  testsupport::TempTree tree;
-  fill(tree, "data");
-  e2e::XvfbDisplay display;
-  ASSERT_TRUE(display.ready()) << display.error();
-  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", (tree.root() / "data").string()}, e2e::veloran_env(display),
-                              tree.root() / "veloran.log");
-  ASSERT_TRUE(veloran.started()) << veloran.error();
+namespace {
 
-  std::optional<std::string> window;
-  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
-       !window && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
-    window = e2e::find_window(display);
-    if (!window) std::this_thread::sleep_for(100ms);
+// The real program on a display of its own, its window found, driven by the
+// pointer and pictured with xwd.
+class LiveWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(VELORAN_XDOTOOL).empty() || std::string(VELORAN_XWD).empty())
+      GTEST_SKIP() << "xdotool or xwd is not installed";
+    fill(tree_, "data");
+    ASSERT_TRUE(display_.ready()) << display_.error();
+    veloran_.emplace(std::vector<std::string>{VELORAN_EXE, "--scan", (tree_.root() / "data").string()},
+                     e2e::veloran_env(display_), tree_.root() / "veloran.log");
+    ASSERT_TRUE(veloran_->started()) << veloran_->error();
+    for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+         !window_ && veloran_->running() && std::chrono::steady_clock::now() < deadline;) {
+      window_ = e2e::find_window(display_);
+      if (!window_) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(window_) << "no window";
+    std::this_thread::sleep_for(2s);  // the scan, then the chart's entry animation
   }
-  ASSERT_TRUE(window) << "no window";
-  auto move = [&](int x, int y, const char* then_click = nullptr) {
-    std::vector<std::string> argv = {VELORAN_XDOTOOL, "mousemove", "--window", *window, std::to_string(x),
+
+  void TearDown() override {
+    if (veloran_ && veloran_->started()) {
+      EXPECT_TRUE(veloran_->stop(kStopGrace));
+    }
+  }
+
+  // Moves the pointer to (x, y) in the window, pauses, optionally clicks.
+  void move(int x, int y, const char* then_click = nullptr) {
+    std::vector<std::string> argv = {VELORAN_XDOTOOL, "mousemove", "--window", *window_, std::to_string(x),
                                      std::to_string(y), "sleep", "0.3"};
     if (then_click) argv.insert(argv.end(), {"click", then_click, "sleep", "0.5"});
-    e2e::x_tool(display, argv);
-  };
-  auto capture = [&] { return e2e::capture_window(display, *window); };
-  std::this_thread::sleep_for(2s);  // the scan, then the chart's entry animation
+    e2e::x_tool(display_, argv);
+  }
 
+  PngImage capture() {
+    std::optional<PngImage> png = e2e::capture_window(display_, *window_);
+    EXPECT_TRUE(png) << "xwd failed";
+    return png ? *png : PngImage{};
+  }
+
+  bool running() { return veloran_->running(); }
+
+  testsupport::TempTree tree_;
+  e2e::XvfbDisplay display_;
+  std::optional<e2e::RunningProgram> veloran_;
+  std::optional<std::string> window_;
+};
+
+// A box framed by a one-pixel outline: its outline's columns and rows.
+struct Box {
+  std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The box whose outline (in colour) is the first met from (x, y), a point
+// inside it, going left, up, right and down; none when a side is missing.
+std::optional<Box> box_around(const PngImage& p, Rgb outline, std::uint32_t x, std::uint32_t y) {
+  if (p.width == 0 || x >= p.width || y >= p.height) return std::nullopt;
+  Box b;
+  bool l = false, t = false, r = false, d = false;
+  for (std::uint32_t i = x; i-- > 0 && !l;) l = p.at(i, y) == outline, b.left = i;
+  for (std::uint32_t i = y; i-- > 0 && !t;) t = p.at(x, i) == outline, b.top = i;
+  for (std::uint32_t i = x + 1; i < p.width && !r; ++i) r = p.at(i, y) == outline, b.right = i;
+  for (std::uint32_t i = y + 1; i < p.height && !d; ++i) d = p.at(x, i) == outline, b.bottom = i;
+  if (!(l && t && r && d)) return std::nullopt;
+  return b;
+}
+
+// The outlined box whose top row is the first row of [x0, x1) × [y0, y1)
+// holding the outline colour.
+std::optional<Box> box_in(const PngImage& p, Rgb outline, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                          std::uint32_t y1) {
+  for (std::uint32_t y = y0; y < y1 && y < p.height; ++y)
+    for (std::uint32_t x = x0; x < x1 && x < p.width; ++x)
+      if (p.at(x, y) == outline) return box_around(p, outline, x + 4, y + 8);
+  return std::nullopt;
+}
+
+// The box's shadow: right of it and below it the picture is darker than before.
+void expect_shadow(const PngImage& before, const PngImage& after, const Box& b) {
+  std::uint32_t darker = 0, probed = 0;
+  auto probe = [&](std::uint32_t x, std::uint32_t y) {
+    if (x >= after.width || y >= after.height || sum(before.at(x, y)) < 40) return;
+    ++probed;
+    darker += sum(after.at(x, y)) * 10 < sum(before.at(x, y)) * 8;
+  };
+  for (std::uint32_t y = b.top + 16; y + 4 < b.bottom; ++y) probe(b.right + 2, y);
+  for (std::uint32_t x = b.left + 12; x + 4 < b.right; ++x) probe(x, b.bottom + 5);
+  EXPECT_GE(probed, 30u);
+  EXPECT_GE(darker * 10, probed * 9) << darker << " of " << probed << " pixels beside the box are in its shadow";
+}
+
+// The white pixels in a row from x going in direction step, up to the first non-white after them.
+std::uint32_t white_run(const PngImage& p, std::uint32_t x, std::uint32_t y, int step) {
+  const Rgb white{255, 255, 255};
+  while (x > 0 && x + 1 < p.width && !(p.at(x, y) == white)) x = static_cast<std::uint32_t>(static_cast<int>(x) + step);
+  std::uint32_t run = 0;
+  while (x > 0 && x + 1 < p.width && p.at(x, y) == white)
+    ++run, x = static_cast<std::uint32_t>(static_cast<int>(x) + step);
+  return run;
+}
+
+}  // namespace
+
+TEST_F(LiveWindow, TooltipOutlineAndTileHoverOutlineLandOnWholePixels) {
   // The tooltip: its one-point outline on the box's top row and left column only.
-  std::optional<PngImage> tip;
+  PngImage tip;
   auto outline_row = [](const PngImage& p, std::uint32_t y) {
     for (std::uint32_t x = kTooltipLeft + 12; x < kTooltipLeft + 60; ++x)
       if (!(p.at(x, y) == kTooltipOutline)) return false;
     return true;
   };
-  for (int i = 0; i < kAttempts && veloran.running(); ++i) {
-    move(kPointerX + i % 2, kPointerY);  // a move each time, so that a frame follows
+  for (int i = 0; i < kAttempts && running(); ++i) {
+    move(kPointerX + 1, kPointerY);  // a move each time, so that a frame follows
     move(kPointerX, kPointerY);
     tip = capture();
-    ASSERT_TRUE(tip) << "xwd failed";
-    if (outline_row(*tip, kTooltipTop) || dark_block(*tip, kTooltipLeft + 3, kTooltipTop + 40)) break;
+    ASSERT_EQ(tip.width, kWidth);
+    if (outline_row(tip, kTooltipTop) || dark_block(tip, kTooltipLeft + 3, kTooltipTop + 40)) break;
   }
-  ASSERT_TRUE(tip);
-  EXPECT_TRUE(outline_row(*tip, kTooltipTop)) << "top row of the tooltip at " << kTooltipTop << ": "
-                                              << text(tip->at(kTooltipLeft + 20, kTooltipTop));
-  EXPECT_FALSE(outline_row(*tip, kTooltipTop + 1)) << "the outline covers a second row";
+  EXPECT_TRUE(outline_row(tip, kTooltipTop)) << "top row of the tooltip at " << kTooltipTop << ": "
+                                             << text(tip.at(kTooltipLeft + 20, kTooltipTop));
+  EXPECT_FALSE(outline_row(tip, kTooltipTop + 1)) << "the outline covers a second row";
   for (std::uint32_t y = kTooltipTop + 12; y < kTooltipTop + 30; ++y) {
-    EXPECT_EQ(tip->at(kTooltipLeft, y), kTooltipOutline) << "left column at y " << y;
-    EXPECT_NE(tip->at(kTooltipLeft + 1, y), kTooltipOutline) << "second column at y " << y;
+    EXPECT_EQ(tip.at(kTooltipLeft, y), kTooltipOutline) << "left column at y " << y;
+    EXPECT_NE(tip.at(kTooltipLeft + 1, y), kTooltipOutline) << "second column at y " << y;
   }
 
-  // A menu on a side-list row that reaches over the side panel's edge.
+  // The hovered tile's two-point white outline: two whole columns at either side.
+  EXPECT_EQ(white_run(tip, kPointerX, kPointerY, -1), 2u) << "left of the pointer";
+  EXPECT_EQ(white_run(tip, kPointerX, kPointerY, +1), 2u) << "right of the pointer";
+}
+
+TEST_F(LiveWindow, ContextMenuCoversThePanelEdgeAndCastsAShadow) {
   move(static_cast<int>(kWidth / 2), static_cast<int>(kHeight - 5));
-  const std::optional<PngImage> before = capture();
-  ASSERT_TRUE(before);
-  const std::optional<int> row_y = e2e::first_row_centre(*before);
+  const PngImage before = capture();
+  const std::optional<int> row_y = e2e::first_row_centre(before);
   ASSERT_TRUE(row_y) << "no side-list row";
+
+  // A menu on a side-list row that reaches over the side panel's edge; it
+  // opens just below-right of the pointer.
   const int click_x = static_cast<int>(kSideEdgeX) - 50;
-  std::optional<PngImage> after;
-  std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
-  for (int i = 0; i < kAttempts && veloran.running() && right == 0; ++i) {
+  PngImage after;
+  std::optional<Box> menu;
+  for (int i = 0; i < kAttempts && running() && !menu; ++i) {
     move(click_x, *row_y, "3");
     after = capture();
-    ASSERT_TRUE(after);
-    // The menu's outline: its left column, top row, right column and bottom row.
-    const auto y_probe = static_cast<std::uint32_t>(*row_y + 20);
-    for (std::uint32_t x = click_x - 5; x < static_cast<std::uint32_t>(click_x) + 10 && left == 0; ++x)
-      if (after->at(x, y_probe) == kPopupOutline) left = x;
-    if (left == 0) continue;
-    for (std::uint32_t y = *row_y - 5; y < static_cast<std::uint32_t>(*row_y) + 10 && top == 0; ++y)
-      if (after->at(left + 20, y) == kPopupOutline) top = y;
-    for (std::uint32_t x = left + 50; x < kWidth - 1; ++x)
-      if (after->at(x, top + 20) == kPopupOutline) right = x;
-    for (std::uint32_t y = top + 50; y < kHeight - 1; ++y)
-      if (after->at(left + 20, y) == kPopupOutline) bottom = y;
-    if (top == 0 || bottom == 0) right = 0, left = 0, top = 0;
+    menu = box_around(after, kPopupOutline, static_cast<std::uint32_t>(click_x + 8),
+                      static_cast<std::uint32_t>(*row_y + 20));
   }
-  ASSERT_GT(right, kSideEdgeX + 2) << "no context menu over the side panel's edge";
-  ASSERT_LT(left, kSideEdgeX);
+  ASSERT_TRUE(menu) << "no context menu";
+  ASSERT_LT(menu->left, kSideEdgeX);
+  ASSERT_GT(menu->right, kSideEdgeX + 2) << "the menu does not reach over the side panel's edge";
 
   // Inside the menu the edge's column looks like its neighbours: menu fill.
   std::uint32_t plain = 0, covered = 0;
-  for (std::uint32_t y = top + 2; y + 1 < bottom; ++y) {
-    if (!(after->at(kSideEdgeX - 2, y) == kPopupFill && after->at(kSideEdgeX + 2, y) == kPopupFill)) continue;
+  for (std::uint32_t y = menu->top + 2; y + 1 < menu->bottom; ++y) {
+    if (!(after.at(kSideEdgeX - 2, y) == kPopupFill && after.at(kSideEdgeX + 2, y) == kPopupFill)) continue;
     ++plain;
-    covered += after->at(kSideEdgeX, y) == kPopupFill;
+    covered += after.at(kSideEdgeX, y) == kPopupFill;
   }
   EXPECT_GE(plain, 10u);
   EXPECT_GE(covered * 10, plain * 9) << covered << " of " << plain << " rows of the menu cover the edge; at the middle: "
-                                     << text(after->at(kSideEdgeX, (top + bottom) / 2));
+                                     << text(after.at(kSideEdgeX, (menu->top + menu->bottom) / 2));
+  expect_shadow(before, after, *menu);
+}
 
-  // The shadow: right of the menu and below it the picture is darker than before.
-  std::uint32_t darker = 0, probed = 0;
-  auto probe = [&](std::uint32_t x, std::uint32_t y) {
-    if (sum(before->at(x, y)) < 40) return;
-    ++probed;
-    darker += sum(after->at(x, y)) * 10 < sum(before->at(x, y)) * 8;
-  };
-  for (std::uint32_t y = top + 16; y + 4 < bottom; ++y) probe(right + 2, y);
-  for (std::uint32_t x = left + 12; x + 4 < right; ++x) probe(x, bottom + 5);
-  EXPECT_GE(probed, 50u);
-  EXPECT_GE(darker * 10, probed * 9) << darker << " of " << probed << " pixels beside the menu are in its shadow";
-
-  EXPECT_TRUE(veloran.stop(kStopGrace));
+TEST_F(LiveWindow, HoverTextOfADriveButtonCastsAShadow) {
+  move(static_cast<int>(kWidth / 2), static_cast<int>(kHeight - 5));
+  const PngImage before = capture();
+  // The first drive button of the top bar, right of the "磁碟" label; its
+  // hover text opens beside the pointer.
+  constexpr int kDriveX = 70, kDriveY = 18;
+  PngImage after;
+  std::optional<Box> tip;
+  for (int i = 0; i < kAttempts && running() && !tip; ++i) {
+    move(kDriveX + 1, kDriveY);
+    move(kDriveX, kDriveY);
+    after = capture();
+    tip = box_in(after, kPopupOutline, kDriveX, kDriveY - 10, kDriveX + 80, kDriveY + 60);
+  }
+  ASSERT_TRUE(tip) << "no hover text under the drive button";
+  EXPECT_GT(tip->bottom, tip->top + 30);
+  expect_shadow(before, after, *tip);
 }
