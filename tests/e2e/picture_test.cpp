@@ -350,6 +350,18 @@ TEST_F(LiveWindow, ContextMenuCoversThePanelEdgeAndCastsAShadow) {
   EXPECT_GE(covered * 10, plain * 9) << covered << " of " << plain << " rows of the menu cover the edge; at the middle: "
                                      << text(after.at(kSideEdgeX, (menu->top + menu->bottom) / 2));
   expect_shadow(before, after, *menu);
+
+  // The menu's separators: whole rows of one pixel in (58,58,69).
+  std::vector<std::uint32_t> separators;
+  for (std::uint32_t y = menu->top + 1; y < menu->bottom; ++y) {
+    bool all = true;
+    for (std::uint32_t x = menu->left + 10; all && x + 10 < menu->right; ++x) all = after.at(x, y) == kSeparator;
+    if (!all) continue;
+    separators.push_back(y);
+    EXPECT_NE(after.at(menu->left + 20, y - 1), kSeparator) << "above the separator at y " << y;
+    EXPECT_NE(after.at(menu->left + 20, y + 1), kSeparator) << "below the separator at y " << y;
+  }
+  EXPECT_EQ(separators.size(), 2u) << "separator rows of one pixel in (58,58,69) in the menu";
 }
 
 TEST_F(LiveWindow, HoverTextOfADriveButtonCastsAShadow) {
