@@ -364,7 +364,7 @@ TEST_F(LiveWindow, ContextMenuCoversThePanelEdgeAndCastsAShadow) {
   EXPECT_EQ(separators.size(), 2u) << "separator rows of one pixel in (58,58,69) in the menu";
 }
 
-TEST_F(LiveWindow, HoverTextOfADriveButtonCastsAShadow) {
+TEST_F(LiveWindow, HoverTextOfADriveButtonCoversThePanelEdgeAndCastsAShadow) {
   move(static_cast<int>(kWidth / 2), static_cast<int>(kHeight - 5));
   const PngImage before = capture();
   // The first drive button of the top bar, right of the "磁碟" label; its
@@ -381,4 +381,19 @@ TEST_F(LiveWindow, HoverTextOfADriveButtonCastsAShadow) {
   ASSERT_TRUE(tip) << "no hover text under the drive button";
   EXPECT_GT(tip->bottom, tip->top + 30);
   expect_shadow(before, after, *tip);
+
+  // It reaches below the top bar: the top panel's edge runs under it, not through it.
+  const std::vector<std::uint32_t> top_edge = separator_rows(before, 1, kHeight / 3);
+  ASSERT_EQ(top_edge.size(), 1u);
+  const std::uint32_t yt = top_edge[0];
+  ASSERT_GT(yt, tip->top + 1);
+  ASSERT_LT(yt + 1, tip->bottom);
+  std::uint32_t plain = 0, covered = 0;
+  for (std::uint32_t x = tip->left + 2; x + 1 < tip->right; ++x) {
+    if (!(after.at(x, yt - 1) == kPopupFill && after.at(x, yt + 1) == kPopupFill)) continue;
+    ++plain;
+    covered += after.at(x, yt) == kPopupFill;
+  }
+  EXPECT_GE(plain, 10u);
+  EXPECT_GE(covered * 10, plain * 9) << covered << " of " << plain << " columns of the hover text cover the edge";
 }
