@@ -17,36 +17,24 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "live_window.hpp"
 #include "png_file.hpp"
 #include "running_program.hpp"
 #include "temp_tree.hpp"
 #include "xvfb_display.hpp"
 
-#ifndef VELORAN_XDOTOOL
-#define VELORAN_XDOTOOL ""
-#endif
-#ifndef VELORAN_XCLIP
-#define VELORAN_XCLIP ""
-#endif
-
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::find_window;
+using e2e::first_row_centre;
+using e2e::veloran_env;
 
-constexpr auto kToolLimit = 10s;                       // one xdotool or xclip call
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
 constexpr auto kCopyDeadline = 15s;                    // until the clipboard holds the path
 constexpr auto kStopGrace = 5s;
 constexpr auto kPollPause = 100ms;
-
-// Where the side list's rows are found in a picture of the window: the
-// accent strip of a row is 4 points wide at the panel's 8-point margin and
-// spans the row's 27 points less 3 at each end.
-constexpr std::uint32_t kStripX = 10;
-constexpr std::uint32_t kStripMinRun = 19;  // 21 points, less what the rounded ends take
-constexpr std::uint32_t kStripMaxRun = 23;
-const e2e::Rgb kPanelFill{26, 26, 32};
 
 // Where the pointer goes: the right-click on the row, then the entry. The
 // menu opens just below-right of the pointer; "複製完整路徑" is its third
@@ -61,45 +49,8 @@ constexpr int kCopyEntryOffsetY = 86;
 // double quotes and CJK characters, none of which may be escaped or quoted.
 constexpr const char* kAwkwardName = "my \"dir\", 空白;x";
 
-std::vector<std::pair<std::string, std::string>> veloran_env(const e2e::XvfbDisplay& display) {
-  // The GL and X libraries keep allocations made through dlopen to the end of
-  // the process, so a sanitizer build runs the window without the leak check.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return {{"DISPLAY", display.name()},
-          {"LIBGL_ALWAYS_SOFTWARE", "1"},
-          {"WAYLAND_DISPLAY", ""},
-          {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}};
-}
-
-e2e::ProgramRun tool(const e2e::XvfbDisplay& display, const std::vector<std::string>& argv) {
-  return e2e::run_program(argv, {{"DISPLAY", display.name()}}, kToolLimit);
-}
-
-// The first window whose title starts with "Veloran", or none.
-std::optional<std::string> find_window(const e2e::XvfbDisplay& display) {
-  const e2e::ProgramRun run = tool(display, {VELORAN_XDOTOOL, "search", "--name", "^Veloran"});
-  const std::string id = run.out.substr(0, run.out.find('\n'));
-  if (run.exit_code != 0 || id.empty()) return std::nullopt;
-  return id;
-}
-
 std::string clipboard(const e2e::XvfbDisplay& display) {
-  return tool(display, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
-}
-
-// The vertical centre of the first side-list row in the picture, from the
-// first run of one colour as long as a row's accent strip.
-std::optional<int> first_row_centre(const e2e::PngImage& png) {
-  std::uint32_t y = 0;
-  while (y < png.height) {
-    const e2e::Rgb c = png.at(kStripX, y);
-    std::uint32_t end = y + 1;
-    while (end < png.height && png.at(kStripX, end) == c) ++end;
-    const std::uint32_t run = end - y;
-    if (!(c == kPanelFill) && run >= kStripMinRun && run <= kStripMaxRun) return static_cast<int>((y + end) / 2);
-    y = end;
-  }
-  return std::nullopt;
+  return e2e::x_tool(display, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
 }
 
 // Right-click at the row, then click the copy entry of the menu that opened.
@@ -107,7 +58,7 @@ std::optional<int> first_row_centre(const e2e::PngImage& png) {
 // screen before the entry can take the click. Longer pauses on each retry.
 void copy_through_menu(const e2e::XvfbDisplay& display, const std::string& window, int row_y, int attempt) {
   const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
-  tool(display, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
+  e2e::x_tool(display, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
                  std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove",
                  "--window", window, std::to_string(kRowClickX + kEntryOffsetX),
                  std::to_string(row_y + kCopyEntryOffsetY), "sleep", pause, "click", "1", "sleep", pause});
