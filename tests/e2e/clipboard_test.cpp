@@ -16,11 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.hpp"
-#include "png_file.hpp"
-#include "running_program.hpp"
 #include "temp_tree.hpp"
-#include "xvfb_display.hpp"
+#include "window_session.hpp"
 
 #ifndef VELORAN_XDOTOOL
 #define VELORAN_XDOTOOL ""
@@ -32,21 +29,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::text_of;
+using e2e::tool;
 
-constexpr auto kToolLimit = 10s;                       // one xdotool or xclip call
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
 constexpr auto kCopyDeadline = 15s;                    // until the clipboard holds the path
 constexpr auto kStopGrace = 5s;
-constexpr auto kPollPause = 100ms;
-
-// Where the side list's rows are found in a picture of the window: the
-// accent strip of a row is 4 points wide at the panel's 8-point margin and
-// spans the row's 27 points less 3 at each end.
-constexpr std::uint32_t kStripX = 10;
-constexpr std::uint32_t kStripMinRun = 19;  // 21 points, less what the rounded ends take
-constexpr std::uint32_t kStripMaxRun = 23;
-const e2e::Rgb kPanelFill{26, 26, 32};
 
 // Where the pointer goes: the right-click on the row, then the entry. The
 // menu opens just below-right of the pointer; "複製完整路徑" is its third
@@ -61,45 +50,8 @@ constexpr int kCopyEntryOffsetY = 86;
 // double quotes and CJK characters, none of which may be escaped or quoted.
 constexpr const char* kAwkwardName = "my \"dir\", 空白;x";
 
-std::vector<std::pair<std::string, std::string>> veloran_env(const e2e::XvfbDisplay& display) {
-  // The GL and X libraries keep allocations made through dlopen to the end of
-  // the process, so a sanitizer build runs the window without the leak check.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return {{"DISPLAY", display.name()},
-          {"LIBGL_ALWAYS_SOFTWARE", "1"},
-          {"WAYLAND_DISPLAY", ""},
-          {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}};
-}
-
-e2e::ProgramRun tool(const e2e::XvfbDisplay& display, const std::vector<std::string>& argv) {
-  return e2e::run_program(argv, {{"DISPLAY", display.name()}}, kToolLimit);
-}
-
-// The first window whose title starts with "Veloran", or none.
-std::optional<std::string> find_window(const e2e::XvfbDisplay& display) {
-  const e2e::ProgramRun run = tool(display, {VELORAN_XDOTOOL, "search", "--name", "^Veloran"});
-  const std::string id = run.out.substr(0, run.out.find('\n'));
-  if (run.exit_code != 0 || id.empty()) return std::nullopt;
-  return id;
-}
-
 std::string clipboard(const e2e::XvfbDisplay& display) {
   return tool(display, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
-}
-
-// The vertical centre of the first side-list row in the picture, from the
-// first run of one colour as long as a row's accent strip.
-std::optional<int> first_row_centre(const e2e::PngImage& png) {
-  std::uint32_t y = 0;
-  while (y < png.height) {
-    const e2e::Rgb c = png.at(kStripX, y);
-    std::uint32_t end = y + 1;
-    while (end < png.height && png.at(kStripX, end) == c) ++end;
-    const std::uint32_t run = end - y;
-    if (!(c == kPanelFill) && run >= kStripMinRun && run <= kStripMaxRun) return static_cast<int>((y + end) / 2);
-    y = end;
-  }
-  return std::nullopt;
 }
 
 // Right-click at the row, then click the copy entry of the menu that opened.
@@ -111,11 +63,6 @@ void copy_through_menu(const e2e::XvfbDisplay& display, const std::string& windo
                  std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove",
                  "--window", window, std::to_string(kRowClickX + kEntryOffsetX),
                  std::to_string(row_y + kCopyEntryOffsetY), "sleep", pause, "click", "1", "sleep", pause});
-}
-
-std::string text_of(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool gone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
@@ -139,23 +86,18 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   // A scripted picture of the same tree shows where the row lies.
   const std::string shot = (tree.root() / "rows.png").string();
   const e2e::ProgramRun shot_run =
-      e2e::run_program({VELORAN_EXE, "--scan", root.string(), "--shot", shot}, veloran_env(display), kShotLimit);
+      e2e::run_program({VELORAN_EXE, "--scan", root.string(), "--shot", shot}, e2e::window_env(display), kShotLimit);
   ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
   const std::optional<e2e::PngImage> png = e2e::read_png(shot);
   ASSERT_TRUE(png) << "no picture";
-  const std::optional<int> row_y = first_row_centre(*png);
+  const std::optional<int> row_y = e2e::first_row_centre(*png);
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
   const std::filesystem::path log = tree.root() / "veloran.log";
-  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", root.string()}, veloran_env(display), log);
+  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", root.string()}, e2e::window_env(display), log);
   ASSERT_TRUE(veloran.started()) << veloran.error();
 
-  std::optional<std::string> window;
-  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
-       !window && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
-    window = find_window(display);
-    if (!window) std::this_thread::sleep_for(kPollPause);
-  }
+  const std::optional<std::string> window = e2e::wait_for_window(display, VELORAN_XDOTOOL, veloran, kWindowDeadline);
   ASSERT_TRUE(window) << "no window; the program wrote:\n" << text_of(log);
   EXPECT_NE(clipboard(display), expected) << "the clipboard held the path before the menu was used";
 
@@ -176,5 +118,5 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   const int pid = veloran.pid();
   EXPECT_TRUE(veloran.stop(kStopGrace)) << "the program had to be killed";
   EXPECT_TRUE(gone(pid));
-  EXPECT_FALSE(find_window(display));
+  EXPECT_FALSE(e2e::find_window(display, VELORAN_XDOTOOL));
 }

@@ -24,7 +24,7 @@ constexpr int kStartTimeoutMs = 20000;
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(const std::string& framebuffer_folder) {
   int ready_pipe[2];
   if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
     error_ = std::strerror(errno);
@@ -37,6 +37,10 @@ XvfbDisplay::XvfbDisplay() {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {VELORAN_XVFB, "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
                                    "1280x1024x24", "-nolisten", "tcp"};
+  if (!framebuffer_folder.empty()) {
+    args.push_back("-fbdir");
+    args.push_back(framebuffer_folder);
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -1,5 +1,7 @@
 // A private X server for one test: Xvfb on the first free display, started
-// with an argument vector and stopped again when the fixture ends.
+// with an argument vector and stopped again when the fixture ends. With a
+// framebuffer folder, Xvfb keeps its screen there as an XWD file, which a
+// test reads to see what the screen shows at any moment.
 #pragma once
 
 #include <string>
@@ -8,7 +10,8 @@ namespace e2e {
 
 class XvfbDisplay {
  public:
-  XvfbDisplay();  // starts Xvfb and waits until it accepts clients
+  // Starts Xvfb and waits until it accepts clients.
+  explicit XvfbDisplay(const std::string& framebuffer_folder = "");
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
