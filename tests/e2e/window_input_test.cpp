@@ -48,7 +48,7 @@ class LiveWindow : public testing::Test {
     tree_.file("scan/gamma.bin", 100000);
     framebuffer_ = tree_.root() / "screen";
     std::filesystem::create_directory(framebuffer_);
-    display_.emplace(framebuffer_.string());
+    display_.emplace(e2e::XvfbOptions{framebuffer_.string(), ""});
     ASSERT_TRUE(display_->ready()) << display_->error();
 
     // A scripted picture of the same tree shows where the first row lies.
