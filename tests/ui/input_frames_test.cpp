@@ -71,14 +71,16 @@ ImVec2 at_text(std::string_view text) {
 
 TEST(FastClick, APressAndReleaseTogetherClickAndTheResultIsDrawn) {
   Tree t;
+  enum class Shows { Folder, Switch, Menu };
   struct Case {
     const char* what;
     const char* target;  // the text clicked
     int button;
+    Shows shows;
   };
-  const Case cases[] = {{"enter a folder from its row", "📁 alpha", 0},
-                        {"switch the colouring", "冷熱配色", 0},
-                        {"open the row's context menu", "📁 beta", 1}};
+  const Case cases[] = {{"enter a folder from its row", "📁 alpha", 0, Shows::Folder},
+                        {"switch the colouring", "冷熱配色", 0, Shows::Switch},
+                        {"open the row's context menu", "📁 beta", 1, Shows::Menu}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testpanels::ScannedApp s(t.tree);
@@ -86,34 +88,22 @@ TEST(FastClick, APressAndReleaseTogetherClickAndTheResultIsDrawn) {
     s.driver.queue_click(at_text(c.target), c.button);
     s.driver.frames_until_idle(s.app);
     // What the last frame the shell draws shows, with no input after the click.
-    switch (c.button == 1 ? 2 : c.target[0] == '\xe5' ? 1 : 0) {
-      case 0:
+    switch (c.shows) {
+      case Shows::Folder:
         EXPECT_EQ(s.app.view_root, s.child(0, "alpha"));
         EXPECT_TRUE(heading_is("alpha")) << "the side panel still shows the old folder";
         break;
-      case 1:
+      case Shows::Switch:
         EXPECT_EQ(s.app.color_mode, app::ColorMode::Heat);
-        EXPECT_TRUE(button_filled("冷熱配色", app::ui::kSelectedButton.fill))
-            << "the switch is not drawn selected";
+        EXPECT_TRUE(button_filled("冷熱配色", app::ui::kSelectedButton.fill)) << "the switch is not drawn selected";
         break;
-      default:
+      case Shows::Menu:
         EXPECT_EQ(s.app.menu_target, s.child(0, "beta"));
         EXPECT_TRUE(shown_popup()) << "the menu is open but not shown";
         EXPECT_TRUE(drawn(kUp));
+        break;
     }
   }
-}
-
-// A click with its press and release in frames of their own, on the settled
-// window; returns the requests of the release's frame.
-app::FrameRequests slow_click(testpanels::ScannedApp& s, std::string_view text, int button) {
-  s.driver.run_for(s.app, 1.0);
-  s.driver.move_to(at_text(text));
-  s.driver.frame(s.app);
-  s.driver.set_button(button, true);
-  s.driver.frame(s.app);
-  s.driver.set_button(button, false);
-  return s.driver.frame(s.app);
 }
 
 TEST(FollowUpFrames, TheFrameThatCarriesOutAnActionAsksForTheNext) {
