@@ -106,6 +106,18 @@ TEST(FastClick, APressAndReleaseTogetherClickAndTheResultIsDrawn) {
   }
 }
 
+// A click with its press and release in frames of their own, on the settled
+// window; returns the requests of the release's frame.
+app::FrameRequests slow_click(testpanels::ScannedApp& s, std::string_view text, int button) {
+  s.driver.run_for(s.app, 1.0);
+  s.driver.move_to(at_text(text));
+  s.driver.frame(s.app);
+  s.driver.set_button(button, true);
+  s.driver.frame(s.app);
+  s.driver.set_button(button, false);
+  return s.driver.frame(s.app);
+}
+
 TEST(FollowUpFrames, TheFrameThatCarriesOutAnActionAsksForTheNext) {
   Tree t;
   testpanels::ScannedApp s(t.tree);
