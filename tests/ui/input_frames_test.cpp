@@ -175,6 +175,11 @@ TEST(Keyboard, TabReachesTheRowsEnterEntersBackspaceGoesUp) {
   s.driver.frames_until_idle(s.app);
   EXPECT_EQ(s.app.view_root, s.child(0, "beta"));
   EXPECT_TRUE(heading_is("beta"));
+  // The focused row is gone with the folder it was in: Tab goes on from the
+  // side panel's first stop, the only row.
+  s.driver.queue_key(GLFW_KEY_TAB);
+  s.driver.frames_until_idle(s.app);
+  EXPECT_TRUE(row_outlined("📄 mid.bin"));
 
   s.driver.queue_key(GLFW_KEY_BACKSPACE);
   s.driver.frames_until_idle(s.app);

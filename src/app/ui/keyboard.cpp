@@ -83,6 +83,9 @@ void end_focus_frame(std::span<const char* const> panels) {
     return;
   }
   if (!g.NavMoveSubmitted || !(g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing)) return;
+  // The focused widget is gone (a row of the folder left): on from the
+  // panel's first stop.
+  if (g.NavTabbingDir > 0 && !g.NavIdIsAlive && g.NavMoveResultLocal.ID == 0) g.NavTabbingDir = 0;
   const bool past_last = g.NavTabbingDir > 0 && g.NavTabbingCounter == 1 && g.NavMoveResultLocal.ID == 0;
   const bool before_first = g.NavTabbingDir < 0 && g.NavIdIsAlive && g.NavMoveScoringItems;
   const bool empty = g.NavTabbingResultFirst.ID == 0 && g.NavMoveResultLocal.ID == 0;
