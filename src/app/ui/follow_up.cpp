@@ -23,9 +23,10 @@ bool toolkit_owes_frame(const ToolkitMoment& start) {
     return true;
   // Focus moves and activations asked for are carried out next frame.
   if (g.NavMoveSubmitted || g.NavInitRequest || g.NavNextActivateId != 0) return true;
-  // A pop-up or tooltip hidden in its first frame is shown in the next.
+  // A pop-up or tooltip hidden in its first frame is shown in the next (one
+  // not drawn this frame, its owner out of sight, waits for input).
   for (const ImGuiPopupData& popup : g.OpenPopupStack)
-    if (!popup.Window || popup.Window->Hidden) return true;
+    if (popup.Window && popup.Window->Active && popup.Window->Hidden) return true;
   for (const ImGuiWindow* w : g.Windows)
     if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) && w->HiddenFramesCannotSkipItems > 0) return true;
   return false;
