@@ -101,7 +101,7 @@ struct FrameInput {
 
 // Requests a frame makes of the shell; the shell reads them after the frame.
 struct FrameRequests {
-  std::optional<double> repaint_after_secs;           // the soonest repaint asked for
+  std::optional<double> repaint_after_secs;           // the soonest repaint asked for, from the frame's start
   bool close = false;                                 // close the window
   std::shared_ptr<ScreenshotRequest> screenshot;      // capture this frame's image
 

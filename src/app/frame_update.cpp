@@ -7,6 +7,8 @@
 
 #include "app/app.hpp"
 #include "app/ui/colors.hpp"
+#include "app/ui/follow_up.hpp"
+#include "app/ui/keyboard.hpp"
 #include "app/ui/widgets.hpp"
 #include "platform/paths.hpp"
 #include "platform/shell_commands.hpp"
@@ -22,6 +24,12 @@ constexpr float kSideMinWidth = 200.0f;
 constexpr float kSideMaxWidth = 560.0f;
 constexpr float kSeparatorWidth = 1.0f;
 constexpr float kResizeGrip = 6.0f;    // width of the side panel's drag zone
+
+constexpr const char* kTopPanel = "##top_panel";
+constexpr const char* kSidePanel = "##side_panel";
+constexpr const char* kMainView = "##main_view";
+// The panels in the order Tab goes through them.
+constexpr const char* kTabOrder[] = {kTopPanel, kSidePanel, kMainView};
 
 constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
@@ -85,6 +93,8 @@ void carry_out(App& app, UiAction& action, FrameRequests& requests, double now) 
 
 void App::update(const FrameInput& input, FrameRequests& requests) {
   const double now = ImGui::GetTime();
+  const ui::ToolkitMoment start = ui::toolkit_moment();
+  ui::begin_focus_frame();
   take_over_scan(*this, requests, now);
 
   ActionSlot action;
@@ -96,7 +106,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
   const ImVec2 size = vp->WorkSize;
 
   // Top panel: full width, as high as its content.
-  begin_panel("##top_panel", origin, ImVec2(0, 0), ImVec2(size.x, kBarMinHeight),
+  begin_panel(kTopPanel, origin, ImVec2(0, 0), ImVec2(size.x, kBarMinHeight),
               ImVec2(size.x, size.y), ui::kBarFill, ImVec2(kBarMarginX, 0), true);
   draw_top_panel(*this, action);
   const float top_h = ImGui::GetWindowHeight();
@@ -121,7 +131,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
   if (result && !scan) {
     float& width = side_width_storage();
     width = std::clamp(width, kSideMinWidth, std::min(kSideMaxWidth, std::max(kSideMinWidth, size.x)));
-    begin_panel("##side_panel", ImVec2(origin.x, mid_top), ImVec2(0, 0), ImVec2(width, mid_h),
+    begin_panel(kSidePanel, ImVec2(origin.x, mid_top), ImVec2(0, 0), ImVec2(width, mid_h),
                 ImVec2(width, mid_h), ui::kPanelFill, ImVec2(kSideMarginX, 0), false);
     draw_side_panel(*this, action);
     ImGui::End();
@@ -132,7 +142,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
     list_hover.reset();
   }
 
-  begin_panel("##main_view", ImVec2(left, mid_top), ImVec2(0, 0),
+  begin_panel(kMainView, ImVec2(left, mid_top), ImVec2(0, 0),
               ImVec2(std::max(0.0f, origin.x + size.x - left), mid_h),
               ImVec2(std::max(0.0f, origin.x + size.x - left), mid_h), ui::kPanelFill, ImVec2(0, 0), false);
   draw_main_view(*this, action, requests);
@@ -155,7 +165,14 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
     ImGui::End();
   }
 
-  if (action) carry_out(*this, *action, requests, now);
+  ui::end_focus_frame(kTabOrder);
+  // What the action changed is drawn by the next frame, which input may not
+  // bring (a click whose release came in the frame after its press).
+  if (action) {
+    carry_out(*this, *action, requests, now);
+    requests.repaint_now();
+  }
+  if (ui::toolkit_owes_frame(start)) requests.repaint_now();
   screenshot_step(*this, requests, now);
 }
 

@@ -9,6 +9,7 @@
 #ifdef VELORAN_HAS_WINDOW
 #include "app/app.hpp"
 #include "app/shell/shell.hpp"
+#include "platform/shell_commands.hpp"
 #endif
 
 int main(int argc, char* argv[]) {
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
   app::shell::WindowOptions window;
   window.title = app::window_title();
   window.icon_rgba = app::make_window_icon();
+  // An elevated instance tells its starter that its window is up.
+  window.after_first_frame = platform::report_window_shown;
   // The shell's result is looked at only to release it: the exit code is 0.
   app::shell::run(window.title, window, [&options] { return app::create_app(std::move(options)); });
 #endif

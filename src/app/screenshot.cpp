@@ -20,14 +20,40 @@ struct PngFailure {
   std::string message;
 };
 
+// The output: a stdio stream whose failures carry the system's own text.
+struct PngOutput {
+  FILE* file = nullptr;
+  PngFailure* failure = nullptr;
+};
+
 void on_png_error(png_structp png, png_const_charp message) {
-  static_cast<PngFailure*>(png_get_error_ptr(png))->message = message ? message : "PNG error";
+  PngFailure& failure = *static_cast<PngFailure*>(png_get_error_ptr(png));
+  if (failure.message.empty()) failure.message = message ? message : "PNG error";
   png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Writes the file; returns the error text, empty on success.
+// The system's text for the error of the stdio call that just failed.
+std::string last_system_error() { return std::strerror(errno != 0 ? errno : EIO); }
+
+void on_png_write(png_structp png, png_bytep data, png_size_t length) {
+  PngOutput& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, out.file) == length) return;
+  out.failure->message = last_system_error();
+  png_error(png, "Write Error");
+}
+
+void on_png_flush(png_structp png) {
+  PngOutput& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (std::fflush(out.file) == 0) return;
+  out.failure->message = last_system_error();
+  png_error(png, "Write Error");
+}
+
+// Writes the file; returns the error text, empty on success. A failure at
+// any point, the last flush and the close included, is an error: a file cut
+// short is no picture.
 std::string write_png(const std::string& path, const CapturedImage& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != std::size_t{image.width} * image.height * 4)
@@ -42,9 +68,9 @@ std::string write_png(const std::string& path, const CapturedImage& image) {
     std::fclose(file);
     return "out of memory";
   }
-  volatile bool body_written = false;
+  PngOutput out{file, &failure};
   if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, on_png_write, on_png_flush);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, kDeflateLevel);
@@ -52,17 +78,14 @@ std::string write_png(const std::string& path, const CapturedImage& image) {
     png_write_info(png, info);
     for (std::uint32_t y = 0; y < image.height; ++y)
       png_write_row(png, image.pixels.data() + std::size_t{y} * image.width * 4);
-    body_written = true;
     png_write_end(png, nullptr);
-  } else if (body_written) {
-    failure.message.clear();  // failures past the image data are not reported
   }
   png_destroy_write_struct(&png, &info);
-  const bool write_failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (!failure.message.empty()) return failure.message;
-  if (write_failed && !body_written) return std::strerror(EIO);
-  return {};
+  errno = 0;
+  if (failure.message.empty() && std::fflush(file) != 0) failure.message = last_system_error();
+  errno = 0;
+  if (std::fclose(file) != 0 && failure.message.empty()) failure.message = last_system_error();
+  return failure.message;
 }
 
 }  // namespace

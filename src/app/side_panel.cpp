@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/panels.hpp"
+#include "app/ui/keyboard.hpp"
+#include "app/ui/theme.hpp"
 #include "app/ui/widgets.hpp"
 
 namespace app {
@@ -35,10 +37,11 @@ constexpr float kNameTextPt = 14.0f;
 constexpr float kNameLeftPt = 10.0f;      // from the row's left edge
 constexpr float kNameGapPt = 8.0f;        // kept free before the size text
 
-// Paints one visible row: hover fill, bar, accent strip, size, icon and name.
+// Paints one visible row: hover fill, bar, accent strip, size, icon and name;
+// a row holding keyboard focus gets the active outline over all of it.
 void paint_row(ImDrawList* list, const ImRect& bb, const scan::Node& child, scan::NodeIndex index,
                std::size_t position, const scan::Node& folder, ColorMode color_mode,
-               bool hovered) {
+               bool hovered, bool focused) {
   const float L = bb.Min.x, T = bb.Min.y, R = bb.Max.x, B = bb.Max.y;
   const float W = R - L;
   const float cy = (T + B) / 2.0f;
@@ -72,6 +75,9 @@ void paint_row(ImDrawList* list, const ImRect& bb, const scan::Node& child, scan
   if (clip.z > clip.x)
     ui::draw_text(list, kNameTextPt, ImVec2(L + kNameLeftPt, cy - name_h / 2.0f), ui::kText, name,
                   &clip);
+  if (focused)
+    list->AddRect(bb.Min, bb.Max, ui::imgui_color(ui::kActiveButton.outline), kHoverRadius, 0,
+                  ui::kActiveButton.outline_width);
   ImGui::PopClipRect();
 }
 
@@ -95,12 +101,13 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
     const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + ImVec2(width, kRowHeightPt));
     ImGui::ItemSize(bb.GetSize());
     // Out of sight: the row keeps its place and does nothing more.
-    if (!ImGui::ItemAdd(bb, id)) continue;
+    if (!ui::add_focusable_item(bb.Min, bb.Max, id)) continue;
 
     bool row_hovered = false, held = false;
+    // Space or Enter on the focused row clicks it.
     const bool clicked = ImGui::ButtonBehavior(bb, id, &row_hovered, &held);
     if (row_hovered) hovered = index;
-    paint_row(w->DrawList, bb, child, index, p, folder, color_mode, row_hovered);
+    paint_row(w->DrawList, bb, child, index, p, folder, color_mode, row_hovered, ui::has_keyboard_focus(id));
 
     if (clicked && child.is_dir) action = action::EnterFolder{std::nullopt, index};
     // The same test the context menu opens on, so the menu acts on this child.
@@ -130,7 +137,8 @@ void draw_side_panel(App& app, ActionSlot& action) {
   ui::vertical_space(kSpaceAboveListPt);
 
   std::optional<scan::NodeIndex> hovered;
-  if (ImGui::BeginChild("##child_list", ImVec2(0.0f, 0.0f), false))
+  // Flattened: Tab and the arrow keys go from the heading's panel into the rows.
+  if (ImGui::BeginChild("##child_list", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_NavFlattened))
     draw_child_list(result, app.view_root, app.color_mode, app.menu_target, hovered, action);
   ImGui::EndChild();
   app.list_hover = hovered;

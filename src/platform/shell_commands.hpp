@@ -17,8 +17,14 @@ std::optional<std::string> pick_folder(std::string_view title);
 void show_in_file_manager(std::string_view full_path);
 
 // Starts this program again elevated, scanning scan_path when given (the
-// root without trailing separators). True once the elevated instance runs,
-// so that this window may close; false when refused or impossible.
+// root without trailing separators). True once the elevated instance runs
+// (on Linux: once it has shown its window), so that this window may close;
+// false when refused, impossible, or when the instance ended first.
 bool restart_elevated(const std::optional<std::string>& scan_path);
+
+// In an instance that restart_elevated started: tells the instance that
+// started it that this one's window is on screen (call once, after the first
+// frame). Does nothing in any other instance.
+void report_window_shown();
 
 }  // namespace platform

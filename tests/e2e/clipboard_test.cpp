@@ -16,25 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.hpp"
-#include "live_window.hpp"
-#include "png_file.hpp"
-#include "running_program.hpp"
 #include "temp_tree.hpp"
-#include "xvfb_display.hpp"
+#include "window_session.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::find_window;
-using e2e::first_row_centre;
-using e2e::veloran_env;
+using e2e::text_of;
+using e2e::tool;
 
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
 constexpr auto kCopyDeadline = 15s;                    // until the clipboard holds the path
 constexpr auto kStopGrace = 5s;
-constexpr auto kPollPause = 100ms;
 
 // Where the pointer goes: the right-click on the row, then the entry. The
 // menu opens just below-right of the pointer; "複製完整路徑" is its third
@@ -50,7 +44,7 @@ constexpr int kCopyEntryOffsetY = 86;
 constexpr const char* kAwkwardName = "my \"dir\", 空白;x";
 
 std::string clipboard(const e2e::XvfbDisplay& display) {
-  return e2e::x_tool(display, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
+  return tool(display, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
 }
 
 // Right-click at the row, then click the copy entry of the menu that opened.
@@ -58,15 +52,10 @@ std::string clipboard(const e2e::XvfbDisplay& display) {
 // screen before the entry can take the click. Longer pauses on each retry.
 void copy_through_menu(const e2e::XvfbDisplay& display, const std::string& window, int row_y, int attempt) {
   const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
-  e2e::x_tool(display, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
+  tool(display, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
                  std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove",
                  "--window", window, std::to_string(kRowClickX + kEntryOffsetX),
                  std::to_string(row_y + kCopyEntryOffsetY), "sleep", pause, "click", "1", "sleep", pause});
-}
-
-std::string text_of(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool gone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
@@ -90,23 +79,18 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   // A scripted picture of the same tree shows where the row lies.
   const std::string shot = (tree.root() / "rows.png").string();
   const e2e::ProgramRun shot_run =
-      e2e::run_program({VELORAN_EXE, "--scan", root.string(), "--shot", shot}, veloran_env(display), kShotLimit);
+      e2e::run_program({VELORAN_EXE, "--scan", root.string(), "--shot", shot}, e2e::window_env(display), kShotLimit);
   ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
   const std::optional<e2e::PngImage> png = e2e::read_png(shot);
   ASSERT_TRUE(png) << "no picture";
-  const std::optional<int> row_y = first_row_centre(*png);
+  const std::optional<int> row_y = e2e::first_row_centre(*png);
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
   const std::filesystem::path log = tree.root() / "veloran.log";
-  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", root.string()}, veloran_env(display), log);
+  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", root.string()}, e2e::window_env(display), log);
   ASSERT_TRUE(veloran.started()) << veloran.error();
 
-  std::optional<std::string> window;
-  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
-       !window && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
-    window = find_window(display);
-    if (!window) std::this_thread::sleep_for(kPollPause);
-  }
+  const std::optional<std::string> window = e2e::wait_for_window(display, VELORAN_XDOTOOL, veloran, kWindowDeadline);
   ASSERT_TRUE(window) << "no window; the program wrote:\n" << text_of(log);
   EXPECT_NE(clipboard(display), expected) << "the clipboard held the path before the menu was used";
 
@@ -127,5 +111,5 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   const int pid = veloran.pid();
   EXPECT_TRUE(veloran.stop(kStopGrace)) << "the program had to be killed";
   EXPECT_TRUE(gone(pid));
-  EXPECT_FALSE(find_window(display));
+  EXPECT_FALSE(e2e::find_window(display, VELORAN_XDOTOOL));
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "live_window.hpp"
+#include "window_session.hpp"
 #include "png_file.hpp"
 #include "running_program.hpp"
 #include "temp_tree.hpp"
@@ -65,7 +65,7 @@ std::optional<PngImage> scripted_shot(const testsupport::TempTree& tree, const s
   if (!display.ready()) return std::nullopt;
   const std::string out = (tree.root() / (folder + ".png")).string();
   const e2e::ProgramRun run = e2e::run_program(
-      {VELORAN_EXE, "--scan", (tree.root() / folder).string(), "--shot", out}, e2e::veloran_env(display), kShotLimit);
+      {VELORAN_EXE, "--scan", (tree.root() / folder).string(), "--shot", out}, e2e::window_env(display), kShotLimit);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   std::optional<PngImage> png = e2e::read_png(out);
   EXPECT_TRUE(png) << "no picture";
@@ -196,7 +196,7 @@ class LiveWindow : public testing::Test {
     fill(tree_, "data");
     ASSERT_TRUE(display_.ready()) << display_.error();
     veloran_.emplace(std::vector<std::string>{VELORAN_EXE, "--scan", (tree_.root() / "data").string()},
-                     e2e::veloran_env(display_), tree_.root() / "veloran.log");
+                     e2e::window_env(display_), tree_.root() / "veloran.log");
     ASSERT_TRUE(veloran_->started()) << veloran_->error();
     for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
          !window_ && veloran_->running() && std::chrono::steady_clock::now() < deadline;) {
@@ -218,7 +218,7 @@ class LiveWindow : public testing::Test {
     std::vector<std::string> argv = {VELORAN_XDOTOOL, "mousemove", "--window", *window_, std::to_string(x),
                                      std::to_string(y), "sleep", "0.3"};
     if (then_click) argv.insert(argv.end(), {"click", then_click, "sleep", "0.5"});
-    e2e::x_tool(display_, argv);
+    e2e::tool(display_, argv);
   }
 
   PngImage capture() {

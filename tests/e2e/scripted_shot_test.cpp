@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "live_window.hpp"
 #include "png_file.hpp"
 #include "temp_tree.hpp"
+#include "window_session.hpp"
 #include "xvfb_display.hpp"
 
 namespace {
@@ -36,11 +36,12 @@ void fill(testsupport::TempTree& tree) {
   tree.file("data/readme.txt", 5000);
 }
 
-// veloran with args on the display.
-e2e::ProgramRun run_veloran(const e2e::XvfbDisplay& display, const std::vector<std::string>& args) {
+// veloran with args on the display (window_env), with extra_env on top.
+e2e::ProgramRun run_veloran(const e2e::XvfbDisplay& display, const std::vector<std::string>& args,
+                            const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
   std::vector<std::string> argv = {VELORAN_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
-  return e2e::run_program(argv, e2e::veloran_env(display), kRunLimit);
+  return e2e::run_program(argv, e2e::window_env(display, extra_env), kRunLimit);
 }
 
 std::string describe(const e2e::ProgramRun& run) {
@@ -139,4 +140,26 @@ TEST(ScriptedShotOptions, AnUnwritablePathIsReportedAndTheRunStillEnds) {
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   EXPECT_NE(run.out.find("截圖存檔失敗："), std::string::npos) << describe(run);
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The OpenGL 3.0 fallback has no vertex offsets: a draw list holds 65,536
+// vertices at most. A ring chart of thousands of segments still draws, and
+// the run ends normally with its picture.
+TEST(ScriptedShotOptions, ALargeRingChartDrawsWithoutVertexOffsets) {
+  testsupport::TempTree tree;
+  // 500 folders of 2 subfolders, each holding a chain of 4 nested folders:
+  // all six rings full.
+  for (int f = 0; f < 500; ++f)
+    for (int s = 0; s < 2; ++s)
+      tree.file("data/folder-" + std::to_string(f) + "/sub-" + std::to_string(s) + "/c1/c2/c3/c4/data.bin",
+                static_cast<std::uint64_t>(1000 + f));
+  e2e::XvfbDisplay display;
+  ASSERT_TRUE(display.ready()) << display.error();
+  const std::string out = (tree.root() / "ring.png").string();
+  const e2e::ProgramRun run = run_veloran(display, {"--scan", (tree.root() / "data").string(), "--view", "sunburst", "--shot", out},
+                                          {{"MESA_GL_VERSION_OVERRIDE", "3.0"}});
+  ASSERT_EQ(run.exit_code, 0) << describe(run);
+  const std::optional<e2e::PngImage> png = e2e::read_png(out);
+  ASSERT_TRUE(png) << "no picture; " << describe(run);
+  EXPECT_GE(chart_colours(*png).size(), 3u) << "the chart area is flat";
 }

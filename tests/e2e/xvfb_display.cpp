@@ -24,7 +24,7 @@ constexpr int kStartTimeoutMs = 20000;
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(const XvfbOptions& options) {
   int ready_pipe[2];
   if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
     error_ = std::strerror(errno);
@@ -37,6 +37,14 @@ XvfbDisplay::XvfbDisplay() {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {VELORAN_XVFB, "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
                                    "1280x1024x24", "-nolisten", "tcp"};
+  if (!options.framebuffer_folder.empty()) {
+    args.push_back("-fbdir");
+    args.push_back(options.framebuffer_folder);
+  }
+  if (!options.authority_file.empty()) {
+    args.push_back("-auth");
+    args.push_back(options.authority_file);
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

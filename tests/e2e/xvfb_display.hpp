@@ -1,14 +1,23 @@
 // A private X server for one test: Xvfb on the first free display, started
-// with an argument vector and stopped again when the fixture ends.
+// with an argument vector and stopped again when the fixture ends. With a
+// framebuffer folder, Xvfb keeps its screen there as an XWD file, which a
+// test reads to see what the screen shows at any moment; with an authority
+// file, it lets in only clients that know a cookie of that file.
 #pragma once
 
 #include <string>
 
 namespace e2e {
 
+struct XvfbOptions {
+  std::string framebuffer_folder;  // empty: none
+  std::string authority_file;      // empty: any client of this machine
+};
+
 class XvfbDisplay {
  public:
-  XvfbDisplay();  // starts Xvfb and waits until it accepts clients
+  // Starts Xvfb and waits until it accepts clients.
+  explicit XvfbDisplay(const XvfbOptions& options = {});
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -149,11 +149,25 @@ TEST(ShowInFileManagerNothingInstalled, DoesNothing) {
 // Elevated restart
 // ---------------------------------------------------------------------------
 
-// A pkexec that grants the prompt: like the real one it becomes env, which
-// becomes the program, so the process shows our own file as its program.
+// Stand-ins for pkexec. One that grants the prompt becomes (like the real
+// one, through env) the program, here a stand-in of the program that reports
+// its window on the descriptor it is told of, as the real one does after its
+// first frame, and runs on.
 constexpr const char* kGrantingPkexec = R"(shift
-while [ $# -gt 0 ] && [[ "$1" == *=* ]]; do shift; done
+fd=
+while [ $# -gt 0 ] && [[ "$1" == *=* ]]; do
+  [[ "$1" == VELORAN_READY_FD=* ]] && fd="${1#VELORAN_READY_FD=}"
+  shift
+done
+[ -n "$fd" ] && printf 1 >&"$fd"
 exec -a "$1" /bin/sleep 1)";
+// Grants and becomes the program, which cannot open its window (an X server
+// that refuses it) and ends without reporting one.
+constexpr const char* kGrantedWindowFails = R"(shift
+while [ $# -gt 0 ] && [[ "$1" == *=* ]]; do shift; done
+exec -a "$1" /bin/bash -c 'sleep 0.3; echo "Authorization required, but no authorization protocol specified" >&2; exit 1')";
+// Grants; the program ends at once without error and without a window.
+constexpr const char* kGrantedEndsAtOnce = "exit 0";
 
 std::string own_file() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
@@ -165,10 +179,11 @@ struct RestartCase {
 
 TEST(RestartElevated, IsTrueOnlyOnceTheElevatedInstanceRuns) {
   const RestartCase cases[] = {
-      {"granted", kGrantingPkexec, true},
+      {"granted, window shown", kGrantingPkexec, true},
       {"prompt refused", "exit 126", false},
       {"authentication failed", "exit 127", false},
-      {"ran and ended without error", "exit 0", true},
+      {"granted, but the window cannot open", kGrantedWindowFails, false},
+      {"granted, ended before showing a window", kGrantedEndsAtOnce, false},
       {"pkexec missing", std::nullopt, false},
   };
   for (const RestartCase& c : cases) {
@@ -202,9 +217,39 @@ TEST(RestartElevated, CarriesTheDisplayOverAndPassesTheScanAsTwoArguments) {
     testfake::FakePrograms fakes;
     fakes.add("pkexec", kGrantingPkexec, "/bin/bash");
     ASSERT_TRUE(platform::restart_elevated(c.scan));
-    Args expected{"/usr/bin/env", "DISPLAY=:42", "XAUTHORITY=/run/user/1000/xauth",
-                  "XDG_RUNTIME_DIR=/run/user/1000", exe};
+    Args expected{"/usr/bin/env", "DISPLAY=:42", "XDG_RUNTIME_DIR=/run/user/1000",
+                  "XAUTHORITY=/run/user/1000/xauth", "VELORAN_READY_FD=0", exe};
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(fakes.args_of("pkexec"), expected);
+  }
+}
+
+TEST(RestartElevated, PassesTheDefaultXAuthorityWhenXAuthorityIsUnset) {
+  // The X libraries then read HOME/.Xauthority; the elevated instance, whose
+  // HOME is root's, must be told the file.
+  testsupport::TempTree home;
+  home.file(".Xauthority", 50);
+  testfake::ScopedEnv display("DISPLAY", ":42");
+  testfake::ScopedEnv xauthority("XAUTHORITY", std::nullopt);
+  testfake::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  testfake::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+  struct Case {
+    const char* what;
+    bool file_there;
+    Args head;  // env and its assignments
+  };
+  const Case cases[] = {
+      {"default file", true, {"/usr/bin/env", "DISPLAY=:42", "XAUTHORITY=" + home.path() + "/.Xauthority", "VELORAN_READY_FD=0"}},
+      {"no file", false, {"/usr/bin/env", "DISPLAY=:42", "VELORAN_READY_FD=0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfake::ScopedEnv home_env("HOME", c.file_there ? home.path() : home.path() + "/nowhere");
+    testfake::FakePrograms fakes;
+    fakes.add("pkexec", kGrantingPkexec, "/bin/bash");
+    ASSERT_TRUE(platform::restart_elevated(std::nullopt));
+    Args expected = c.head;
+    expected.push_back(own_file());
     EXPECT_EQ(fakes.args_of("pkexec"), expected);
   }
 }

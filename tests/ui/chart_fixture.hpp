@@ -6,7 +6,10 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -122,6 +125,71 @@ inline Rect bounds(const std::vector<ImVec2>& points) {
     r.max = ImVec2(std::max(r.max.x, p.x), std::max(r.max.y, p.y));
   }
   return r;
+}
+
+// Every triangle the draw data paints, in painting order: positions,
+// colours and clip rectangle, as a flat list of words.
+struct Painted {
+  std::vector<std::uint32_t> words;
+  std::size_t triangles = 0;
+};
+
+// Checks every command against its list's buffers (and, without vertex
+// offsets, the 16-bit index range) and collects what it paints.
+inline void check_and_collect(const ImDrawData& data, bool vertex_offsets, Painted& out) {
+  auto word = [&](float f) {
+    std::uint32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    out.words.push_back(w);
+  };
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    SCOPED_TRACE(list._OwnerName ? list._OwnerName : "?");
+    if (!vertex_offsets) {
+      EXPECT_LE(list.VtxBuffer.Size, 65536) << "16-bit indices cannot reach further";
+    }
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      if (!vertex_offsets) {
+        EXPECT_EQ(cmd.VtxOffset, 0u);
+      }
+      ASSERT_LE(cmd.IdxOffset + cmd.ElemCount, static_cast<unsigned>(list.IdxBuffer.Size));
+      ASSERT_EQ(cmd.ElemCount % 3, 0u);
+      for (unsigned k = cmd.IdxOffset; k < cmd.IdxOffset + cmd.ElemCount; ++k) {
+        const unsigned v = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k)];
+        ASSERT_LT(v, static_cast<unsigned>(list.VtxBuffer.Size)) << "index outside the vertex range";
+        const ImDrawVert& vert = list.VtxBuffer[static_cast<int>(v)];
+        word(vert.pos.x);
+        word(vert.pos.y);
+        out.words.push_back(vert.col);
+        if ((k - cmd.IdxOffset) % 3 == 2) {
+          word(cmd.ClipRect.x);
+          word(cmd.ClipRect.y);
+          word(cmd.ClipRect.z);
+          word(cmd.ClipRect.w);
+          ++out.triangles;
+        }
+      }
+    }
+  }
+}
+
+// One frame of a with vertex offsets and of b without them (the driver's
+// renderer flag cleared): both paint the same triangles, colours, clips and
+// order, b's in draw lists its 16-bit indices can reach. Returns b's draw
+// data and the triangles painted.
+inline std::pair<const ImDrawData*, std::size_t> paint_both(testui::FrameDriver& with_offsets, app::App& a,
+                                                            testui::FrameDriver& without_offsets, app::App& b) {
+  with_offsets.frame(a);
+  Painted reference;
+  check_and_collect(*ImGui::GetDrawData(), true, reference);
+  without_offsets.frame(b);
+  const ImDrawData* data = ImGui::GetDrawData();
+  Painted capped;
+  check_and_collect(*data, false, capped);
+  EXPECT_EQ(capped.triangles, reference.triangles);
+  EXPECT_TRUE(capped.words == reference.words) << "same triangles, colours, clips and order";
+  return {data, reference.triangles};
 }
 
 }  // namespace charttest

@@ -2,6 +2,8 @@
 // headless over real scans of small trees.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -263,6 +265,26 @@ TEST(Screenshot, AFailedWriteIsReportedAndStillEndsTheRun) {
   app::save_screenshot_png(t.path() + "/bad.png", done, app::CapturedImage{0, 0, {}});
   EXPECT_NE(testing::internal::GetCapturedStdout().find("截圖存檔失敗："), std::string::npos);
   EXPECT_TRUE(done->load());
+}
+
+TEST(Screenshot, AFullDiskIsReportedWithTheSystemsText) {
+  // A small picture fails only when the stream is flushed at the close; a
+  // large one already in the image data (a write cut short there).
+  app::CapturedImage small{2, 2, std::vector<std::uint8_t>(2 * 2 * 4, 200)};
+  app::CapturedImage large{600, 600, {}};
+  std::uint32_t noise = 12345;  // does not compress: far more than one buffer
+  for (std::size_t i = 0; i < 600u * 600u * 4u; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    large.pixels.push_back(static_cast<std::uint8_t>(noise >> 24));
+  }
+  for (const app::CapturedImage* image : {&small, &large}) {
+    SCOPED_TRACE(image->width);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    testing::internal::CaptureStdout();
+    app::save_screenshot_png("/dev/full", done, *image);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("截圖存檔失敗：") + std::strerror(ENOSPC) + "\n");
+    EXPECT_TRUE(done->load());
+  }
 }
 
 // An empty scan path gives a root without a name; every panel that shows the

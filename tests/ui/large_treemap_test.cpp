@@ -143,53 +143,6 @@ app::App app_at_the_tile_cap() {
   return charttest::app_showing(top);
 }
 
-// Every triangle the draw data paints, in painting order: positions,
-// colours and clip rectangle, as a flat list of words.
-struct Painted {
-  std::vector<std::uint32_t> words;
-  std::size_t triangles = 0;
-};
-
-// Checks every command against its list's buffers (and, without vertex
-// offsets, the 16-bit index range) and collects what it paints.
-void check_and_collect(const ImDrawData& data, bool vertex_offsets, Painted& out) {
-  auto word = [&](float f) {
-    std::uint32_t w;
-    std::memcpy(&w, &f, sizeof w);
-    out.words.push_back(w);
-  };
-  for (int l = 0; l < data.CmdListsCount; ++l) {
-    const ImDrawList& list = *data.CmdLists[l];
-    SCOPED_TRACE(list._OwnerName ? list._OwnerName : "?");
-    if (!vertex_offsets) {
-      EXPECT_LE(list.VtxBuffer.Size, 65536) << "16-bit indices cannot reach further";
-    }
-    for (const ImDrawCmd& cmd : list.CmdBuffer) {
-      if (cmd.UserCallback) continue;
-      if (!vertex_offsets) {
-        EXPECT_EQ(cmd.VtxOffset, 0u);
-      }
-      ASSERT_LE(cmd.IdxOffset + cmd.ElemCount, static_cast<unsigned>(list.IdxBuffer.Size));
-      ASSERT_EQ(cmd.ElemCount % 3, 0u);
-      for (unsigned k = cmd.IdxOffset; k < cmd.IdxOffset + cmd.ElemCount; ++k) {
-        const unsigned v = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k)];
-        ASSERT_LT(v, static_cast<unsigned>(list.VtxBuffer.Size)) << "index outside the vertex range";
-        const ImDrawVert& vert = list.VtxBuffer[static_cast<int>(v)];
-        word(vert.pos.x);
-        word(vert.pos.y);
-        out.words.push_back(vert.col);
-        if ((k - cmd.IdxOffset) % 3 == 2) {
-          word(cmd.ClipRect.x);
-          word(cmd.ClipRect.y);
-          word(cmd.ClipRect.z);
-          word(cmd.ClipRect.w);
-          ++out.triangles;
-        }
-      }
-    }
-  }
-}
-
 TEST(LargeTreemapFrame, PaintsTheSameWithAndWithoutVertexOffsets) {
   const ImVec2 display(1600, 1000);  // room for the large files and 40,000 tiles
   testui::FrameDriver with_offsets(display);
@@ -204,18 +157,10 @@ TEST(LargeTreemapFrame, PaintsTheSameWithAndWithoutVertexOffsets) {
   // The first frame (new windows) and settled ones with the pointer on a tile.
   for (int frame = 0; frame < 3; ++frame) {
     SCOPED_TRACE(frame);
-    with_offsets.frame(a);
+    const auto [data, triangles] = charttest::paint_both(with_offsets, a, without_offsets, b);
     ASSERT_EQ(a.treemap_tiles.size(), layout::kMaxTreemapTiles);
-    Painted reference;
-    check_and_collect(*ImGui::GetDrawData(), true, reference);
-    without_offsets.frame(b);
-    const ImDrawData& data = *ImGui::GetDrawData();
-    Painted capped;
-    check_and_collect(data, false, capped);
-    EXPECT_GT(data.TotalVtxCount, 4 * 65536) << "the chart needs several draw lists";
-    EXPECT_GT(reference.triangles, 40'000u * 6);
-    EXPECT_EQ(capped.triangles, reference.triangles);
-    EXPECT_TRUE(capped.words == reference.words) << "same triangles, colours, clips and order";
+    EXPECT_GT(data->TotalVtxCount, 4 * 65536) << "the chart needs several draw lists";
+    EXPECT_GT(triangles, 40'000u * 6);
   }
   EXPECT_TRUE(charttest::drawn_text("big-0"));
   ImGui::SetCurrentContext(with_offsets.context());

@@ -1,7 +1,8 @@
 // The window shell: GLFW window, OpenGL 3 context, the ImGui backends, and
 // the loop that draws a frame only when one is due (input, a requested
 // repaint, the settle frame after input, a font rebuild) and otherwise sleeps
-// in glfwWaitEvents, so that an idle window costs nothing.
+// in glfwWaitEvents, so that an idle window costs nothing. Buttons and keys
+// reach ImGui one transition per frame (window_events.hpp).
 #include "app/shell/shell.hpp"
 
 #include <GLFW/glfw3.h>
@@ -15,6 +16,7 @@
 #include "app/shell/capture.hpp"
 #include "app/shell/window_events.hpp"
 #include "app/ui/fonts.hpp"
+#include "app/ui/keyboard.hpp"
 #include "app/ui/text.hpp"
 #include "app/ui/theme.hpp"
 
@@ -62,7 +64,7 @@ void set_icon(GLFWwindow* window, const WindowOptions& options) {
 }
 
 // One frame: fonts brought up to date, App::update, render, the screenshot.
-FrameRequests draw_frame(GLFWwindow* window, App& app, const FrameInput& input) {
+FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& events, const FrameInput& input) {
   ImGuiIO& io = ImGui::GetIO();
   if (ui::fonts_need_rebuild(io)) {
     ui::rebuild_fonts(io);
@@ -72,6 +74,8 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const FrameInput& input) 
   ui::begin_text_frame(io);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  apply_buttons(events);
+  ui::begin_keyboard_frame(io);
   ImGui::NewFrame();
   FrameRequests requests;
   app.update(input, requests);
@@ -97,21 +101,26 @@ void run_frames(GLFWwindow* window, App& app, WindowEvents& events, const std::f
   bool first = true;
   while (!glfwWindowShouldClose(window)) {
     const double wait = repaint_at - glfwGetTime();
-    if (again || wait <= 0) glfwPollEvents();
+    if (again || !events.queue.empty() || wait <= 0) glfwPollEvents();
     else if (wait == kNever) glfwWaitEvents();
     else glfwWaitEventsTimeout(wait);
     if (glfwWindowShouldClose(window)) break;
-    const bool input = events.count > 0;
+    const bool input = events.count > 0 || !events.queue.empty();
     if (!again && !input && glfwGetTime() < repaint_at) continue;
     events.count = 0;
-    const FrameRequests requests = draw_frame(window, app, std::exchange(events.input, FrameInput{}));
+    const FrameInput fed = feed_next_frame(window, events);
+    // A delay asked for is counted from the frame's start, so that a repaint
+    // every 50 ms means 20 frames a second however long a frame takes.
+    const double started = glfwGetTime();
+    const FrameRequests requests = draw_frame(window, app, events, fed);
     if (first && after_first_frame) after_first_frame();
     first = false;
-    repaint_at = requests.repaint_after_secs ? glfwGetTime() + *requests.repaint_after_secs : kNever;
+    repaint_at = requests.repaint_after_secs ? started + *requests.repaint_after_secs : kNever;
     if (requests.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
     // After input one more frame lets hover settle; text that met missing
-    // glyphs is drawn again once the atlas has them.
-    again = input || ui::fonts_need_rebuild(io);
+    // glyphs is drawn again once the atlas has them; queued transitions each
+    // get a frame of their own.
+    again = input || ui::fonts_need_rebuild(io) || !events.queue.empty();
   }
 }
 
@@ -135,6 +144,7 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the window is persisted
   io.LogFilename = nullptr;
+  ui::enable_keyboard(io);
   WindowEvents events;
   bool started = ImGui_ImplGlfw_InitForOpenGL(window, true);
   if (started) install_event_callbacks(window, events);

@@ -1,8 +1,12 @@
 // The shell's GLFW callbacks. ImGui 1.86 keeps no event queue, so a press and
-// its release within one frame would be lost to App::update's back check:
-// the presses are collected here instead, and every event is counted so that
-// the loop knows whether a frame is due.
+// its release within one frame would be lost: buttons, keys and characters
+// are queued here and handed on one transition per frame, and every event is
+// counted so that the loop knows whether a frame is due.
 #include "app/shell/window_events.hpp"
+
+#include <imgui.h>
+
+#include <iterator>
 
 namespace app::shell {
 namespace {
@@ -11,26 +15,37 @@ WindowEvents& events_of(GLFWwindow* window) {
   return *static_cast<WindowEvents*>(glfwGetWindowUserPointer(window));
 }
 
+using ui::InputEvent;
+
+InputEvent::Action action_of(int glfw_action) {
+  return glfw_action == GLFW_PRESS ? InputEvent::Action::Press
+         : glfw_action == GLFW_REPEAT ? InputEvent::Action::Repeat
+                                      : InputEvent::Action::Release;
+}
+
+int glfw_action_of(InputEvent::Action a) {
+  return a == InputEvent::Action::Press ? GLFW_PRESS : a == InputEvent::Action::Repeat ? GLFW_REPEAT : GLFW_RELEASE;
+}
+
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   WindowEvents& e = events_of(window);
-  if (e.key) e.key(window, key, scancode, action, mods);
-  if (key == GLFW_KEY_BACKSPACE && (action == GLFW_PRESS || action == GLFW_REPEAT)) e.input.backspace_pressed = true;
+  e.queue.push_back({InputEvent::Kind::Key, action_of(action), key, scancode, mods});
   ++e.count;
 }
 
 void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
   WindowEvents& e = events_of(window);
-  if (e.mouse_button) e.mouse_button(window, button, action, mods);
-  if (button == GLFW_MOUSE_BUTTON_4 && action == GLFW_PRESS) e.input.back_button_pressed = true;
+  e.queue.push_back({InputEvent::Kind::MouseButton, action_of(action), button, 0, mods});
+  ++e.count;
+}
+
+void on_char(GLFWwindow* w, unsigned int c) {
+  WindowEvents& e = events_of(w);
+  e.queue.push_back({InputEvent::Kind::Character, InputEvent::Action::Press, static_cast<int>(c), 0, 0});
   ++e.count;
 }
 
 // Events that only need a frame: pass them on and count them.
-void on_char(GLFWwindow* w, unsigned int c) {
-  WindowEvents& e = events_of(w);
-  if (e.character) e.character(w, c);
-  ++e.count;
-}
 void on_cursor_pos(GLFWwindow* w, double x, double y) {
   WindowEvents& e = events_of(w);
   if (e.cursor_pos) e.cursor_pos(w, x, y);
@@ -73,6 +88,37 @@ void on_iconify(GLFWwindow* w, int iconified) {
 }
 
 }  // namespace
+
+FrameInput feed_next_frame(GLFWwindow* window, WindowEvents& events) {
+  FrameInput input;
+  const std::size_t n = ui::events_for_next_frame(events.queue);
+  for (std::size_t i = 0; i < n; ++i) {
+    const InputEvent& q = events.queue[i];
+    const bool pressed = q.action != InputEvent::Action::Release;
+    switch (q.kind) {
+      case InputEvent::Kind::Key:
+        if (events.key) events.key(window, q.code, q.scancode, glfw_action_of(q.action), q.mods);
+        if (q.code == GLFW_KEY_BACKSPACE && pressed) input.backspace_pressed = true;
+        break;
+      case InputEvent::Kind::MouseButton:
+        if (events.mouse_button) events.mouse_button(window, q.code, glfw_action_of(q.action), q.mods);
+        if (q.code >= 0 && q.code < static_cast<int>(std::size(events.buttons_down)))
+          events.buttons_down[q.code] = pressed;
+        if (q.code == GLFW_MOUSE_BUTTON_4 && q.action == InputEvent::Action::Press) input.back_button_pressed = true;
+        break;
+      case InputEvent::Kind::Character:
+        if (events.character) events.character(window, static_cast<unsigned int>(q.code));
+        break;
+    }
+  }
+  events.queue.erase(events.queue.begin(), events.queue.begin() + static_cast<std::ptrdiff_t>(n));
+  return input;
+}
+
+void apply_buttons(const WindowEvents& events) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (std::size_t b = 0; b < std::size(events.buttons_down); ++b) io.MouseDown[b] = events.buttons_down[b];
+}
 
 void install_event_callbacks(GLFWwindow* window, WindowEvents& events) {
   glfwSetWindowUserPointer(window, &events);

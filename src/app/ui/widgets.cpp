@@ -12,6 +12,7 @@
 
 #include <imgui_internal.h>
 
+#include "app/ui/keyboard.hpp"
 #include "app/ui/theme.hpp"
 
 namespace app::ui {
@@ -30,6 +31,7 @@ struct ItemState {
   bool hovered = false;
   bool held = false;
   bool pressed = false;
+  bool focused = false;  // holds keyboard focus
 };
 
 // A colour as the current scope draws it (faded inside a disabled scope).
@@ -43,14 +45,15 @@ ImGuiID id_of(ImGuiWindow* window, std::string_view text) {
   return window->GetID(text.data(), text.data() + text.size());
 }
 
-// Reserves bb (starting at the cursor) as an item and runs the button
-// behaviour on it.
+// Reserves bb (starting at the cursor) as an item that takes keyboard focus
+// and runs the button behaviour on it.
 ItemState interact(ImGuiID id, const ImRect& bb) {
   ImGui::ItemSize(bb.GetSize());
   ItemState s;
-  if (!ImGui::ItemAdd(bb, id)) return s;
+  if (!ui::add_focusable_item(bb.Min, bb.Max, id)) return s;
   s.visible = true;
   s.pressed = ImGui::ButtonBehavior(bb, id, &s.hovered, &s.held);
+  s.focused = ui::has_keyboard_focus(id);
   return s;
 }
 
@@ -63,7 +66,7 @@ void paint(ImDrawList* list, const ImRect& bb, const WidgetLook& look) {
 }
 
 const WidgetLook* button_look(const ItemState& s) {
-  if (s.held) return &kActiveButton;
+  if (s.held || s.focused) return &kActiveButton;
   if (s.hovered) return &kHoveredButton;
   return &kInactiveButton;
 }
@@ -230,7 +233,9 @@ bool selectable_button(std::string_view text, bool selected) {
   const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + button_size(text));
   const ItemState s = interact(id_of(w, text), bb);
   if (!s.visible) return false;
-  if (selected)
+  if (s.focused)
+    paint(w->DrawList, bb, kActiveButton);
+  else if (selected)
     paint(w->DrawList, bb, kSelectedButton);
   else if (s.held || s.hovered)
     paint(w->DrawList, bb, *button_look(s));
@@ -248,7 +253,7 @@ bool menu_button(std::string_view text, bool enabled) {
   if (!enabled) ImGui::BeginDisabled();
   const ItemState s = interact(id_of(w, text), bb);
   if (s.visible) {
-    if (s.held || s.hovered) {
+    if (s.held || s.hovered || s.focused) {
       WidgetLook look = *button_look(s);
       look.outline_width = 0.0f;
       paint(w->DrawList, bb, look);

@@ -56,6 +56,12 @@ constexpr float kCentreHintPt = 11.5f;
 constexpr ui::Rgba kCentreFill = ui::kBarFill;
 constexpr ui::Rgba kCentreHoverFill = ui::kRowHover;
 
+// Vertices a shape may add, for moving on to the next painter in time: a
+// thick anti-aliased polyline takes 4 per point; the centre's disc and ring
+// at most 3 × 512 each, plus its texts.
+constexpr unsigned kPolylineVerticesPerPoint = 4;
+constexpr unsigned kCentreVertices = 8192;
+
 constexpr std::string_view kEllipsis = "…";
 constexpr std::string_view kUpHint = "⬆ 點這裡回上一層";
 
@@ -100,13 +106,14 @@ float outer_radius(const RingGeometry& g, std::uint8_t depth) {
   return g.hole + static_cast<float>(depth) * g.ring_width;
 }
 
-void draw_centre(const App& app, const RingGeometry& g, const ChartFrame& f, bool hole_hovered) {
+// The disc and, large enough, the name, size and hint of the folder on view.
+void draw_centre(const App& app, const RingGeometry& g, const ChartFrame& f, ImDrawList* painter, bool hole_hovered) {
   const float sc = f.t == 1.0f ? 1.0f : ease_out_back(std::clamp(kCentreGrowSpeed * f.t, 0.0f, 1.0f));
   const float rc = (g.hole - kCentreMarginPt) * sc;
   const bool can_go_up = app.view_root != 0;
   const bool lit = hole_hovered && can_go_up;
-  f.painter->AddCircleFilled(g.centre, rc, ui::imgui_color(lit ? kCentreHoverFill : kCentreFill));
-  f.painter->AddCircle(g.centre, rc, ui::imgui_color(lit ? ui::kLightGold : ui::kDarkGold), 0,
+  painter->AddCircleFilled(g.centre, rc, ui::imgui_color(lit ? kCentreHoverFill : kCentreFill));
+  painter->AddCircle(g.centre, rc, ui::imgui_color(lit ? ui::kLightGold : ui::kDarkGold), 0,
                        kCentreOutlinePt);
   if (!(rc > kCentreTextMinRadiusPt)) return;
 
@@ -114,12 +121,12 @@ void draw_centre(const App& app, const RingGeometry& g, const ChartFrame& f, boo
   const ImVec4 clip(g.centre.x - half, g.centre.y - half, g.centre.x + half, g.centre.y + half);
   const scan::Node& node = node_at(app.result->nodes, app.view_root);
   const ImVec2 c = g.centre;
-  ui::draw_text_centred(f.painter, kCentreNamePt, ImVec2(c.x, c.y - 20.0f), ui::kText,
+  ui::draw_text_centred(painter, kCentreNamePt, ImVec2(c.x, c.y - 20.0f), ui::kText,
                         centre_name(scan::node_name(node)), &clip);
-  ui::draw_text_centred(f.painter, kCentreSizePt, ImVec2(c.x, c.y + 3.0f), ui::kGold,
+  ui::draw_text_centred(painter, kCentreSizePt, ImVec2(c.x, c.y + 3.0f), ui::kGold,
                         layout::format_size(node.size), &clip);
   if (can_go_up)
-    ui::draw_text_centred(f.painter, kCentreHintPt, ImVec2(c.x, c.y + 26.0f), ui::kSecondaryText,
+    ui::draw_text_centred(painter, kCentreHintPt, ImVec2(c.x, c.y + 26.0f), ui::kSecondaryText,
                           kUpHint, &clip);
 }
 
@@ -183,7 +190,12 @@ void push_ring_segment(Mesh& mesh, ImVec2 c, float inner, float outer, float sta
   }
 }
 
-void paint_mesh(ImDrawList* painter, const Mesh& mesh) {
+ImDrawList* painter_with_room(const ChartFrame& f, ImDrawList* painter, unsigned vertices) {
+  const bool capped = f.next_painter && !(painter->Flags & ImDrawListFlags_AllowVtxOffset);
+  return capped && painter->_VtxCurrentIdx + vertices > kMaxPainterVertices ? f.next_painter() : painter;
+}
+
+void paint_mesh(ImDrawList*& painter, const Mesh& mesh, const ChartFrame* frame) {
   // ImGui's indices are 16-bit: hand the mesh over in runs of triangles whose
   // vertices fit one index range; the draw list starts a new vertex offset
   // for a run that would not fit after what it holds.
@@ -206,6 +218,7 @@ void paint_mesh(ImDrawList* painter, const Mesh& mesh) {
       continue;
     }
     const std::uint32_t vertex_count = last - first + 1;
+    if (frame) painter = painter_with_room(*frame, painter, vertex_count);
     painter->PrimReserve(static_cast<int>(3 * (end - at)), static_cast<int>(vertex_count));
     const unsigned int base = painter->_VtxCurrentIdx;
     for (std::uint32_t v = first; v <= last; ++v)
@@ -310,12 +323,16 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
     hit = OnNode{*hovered};
   }
 
+  // Without vertex offsets the chart goes on in the frame's next painters
+  // before a shape would pass the 16-bit indices of the current one.
   ImDrawList* painter = f.painter;
-  paint_mesh(painter, fill);
+  paint_mesh(painter, fill, &f);
   const ImU32 outline_color = ui::imgui_color(ui::kPanelFill);
-  for (const auto& [first, count] : outlines.shapes)
+  for (const auto& [first, count] : outlines.shapes) {
+    painter = painter_with_room(f, painter, kPolylineVerticesPerPoint * count);
     painter->AddPolyline(&outlines.points[first], static_cast<int>(count), outline_color,
                          ImDrawFlags_None, kOutlineWidthPt);
+  }
 
   if (!highlight.empty()) {
     Mesh bright;
@@ -325,7 +342,7 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
                         seg->start - kQuarterTurn, seg->end - kQuarterTurn,
                         {brighten(base.r), brighten(base.g), brighten(base.b), 255});
     }
-    paint_mesh(painter, bright);
+    paint_mesh(painter, bright, &f);
   }
 
   for (const RingLabel& label : labels) {
@@ -335,11 +352,13 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
     const ImVec2 size = ui::text_size(kLabelPt, text);
     const float mid = (label.segment->start + label.segment->end) / 2.0f - kQuarterTurn;
     const ImVec2 at = polar(c, label.mid_radius, mid);
+    painter = painter_with_room(f, painter, kVerticesPerTextByte * static_cast<unsigned>(text.size()));
     ui::draw_text(painter, kLabelPt, ImVec2(at.x - size.x / 2.0f, at.y - size.y / 2.0f), ui::kPanelFill,
                   text);
   }
 
-  draw_centre(app, g, f, ptr.in_hole);
+  painter = painter_with_room(f, painter, kCentreVertices);
+  draw_centre(app, g, f, painter, ptr.in_hole);
   return hit;
 }
 

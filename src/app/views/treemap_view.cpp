@@ -53,7 +53,6 @@ constexpr std::size_t kNodePrefetchTiles = 16;  // how far ahead Heat asks for n
 // glyph) per byte of its texts; an outline takes four per point.
 constexpr unsigned kMaxOutlinePoints = 4 * 13;
 constexpr unsigned kMaxFillVertices = 2 * kMaxOutlinePoints;
-constexpr unsigned kVerticesPerTextByte = 4;
 constexpr unsigned kOutlineVertices = 4 * kMaxOutlinePoints;
 
 // ImGui's arc table: kArcSamples samples over the full turn.
@@ -320,10 +319,7 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
   ImDrawList* painter = f.painter;
   // Without vertex offsets one draw list holds 65,536 vertices at most: go
   // on in the next painter before a tile could pass that.
-  const bool capped = f.next_painter && !(painter->Flags & ImDrawListFlags_AllowVtxOffset);
-  auto make_room = [&](unsigned vertices) {
-    if (capped && painter->_VtxCurrentIdx + vertices > kMaxPainterVertices) painter = f.next_painter();
-  };
+  auto make_room = [&](unsigned vertices) { painter = painter_with_room(f, painter, vertices); };
 
   const ImVec2 centre((f.chart_min.x + f.chart_max.x) / 2.0f, (f.chart_min.y + f.chart_max.y) / 2.0f);
   const ImVec2 origin = app.zoom_origin ? ImVec2(app.zoom_origin->x, app.zoom_origin->y) : centre;

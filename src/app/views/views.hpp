@@ -48,6 +48,13 @@ struct ChartFrame {
 
 // Most vertices one draw list holds when its renderer cannot offset them.
 inline constexpr unsigned kMaxPainterVertices = 65535;
+// Vertices one byte of text adds at most (a glyph's quad).
+inline constexpr unsigned kVerticesPerTextByte = 4;
+
+// The painter to add a shape of up to `vertices` vertices with: painter
+// itself, or the frame's next painter when painter cannot offset vertices and
+// the shape would take it past kMaxPainterVertices.
+ImDrawList* painter_with_room(const ChartFrame& f, ImDrawList* painter, unsigned vertices);
 
 // ---------------------------------------------------------------------------
 // Logo
@@ -160,8 +167,9 @@ struct Mesh {
 void push_ring_segment(Mesh& mesh, ImVec2 centre, float inner, float outer, float start, float end,
                        ui::Rgba color);
 
-// Paints the mesh as one shape, in as many draw calls as 16-bit indices need.
-void paint_mesh(ImDrawList* painter, const Mesh& mesh);
+// Paints the mesh as one shape, in as many draw calls as 16-bit indices need;
+// with a frame, painter moves on to the frame's next painters as they fill up.
+void paint_mesh(ImDrawList*& painter, const Mesh& mesh, const ChartFrame* frame = nullptr);
 
 // Paints app.ring_segments (sweep, fills, outlines, highlight, labels, centre)
 // and reports the hovered segment or the hole. Needs app.result.

@@ -2,6 +2,13 @@
 // manager over D-Bus (xdg-open on the folder as the fallback), pkexec for the
 // elevated restart.
 //
+// The elevated instance tells the one that started it when its window is on
+// screen: pkexec keeps only the standard descriptors open, so its standard
+// input is one end of a socket pair whose other end the starter reads; the
+// instance writes one byte there after its first frame (and then lets go of
+// it). An instance that ends before that, or cannot open its window, leaves
+// the starter's window as it was.
+//
 // Every helper program is looked up on PATH and started with posix_spawn and
 // an argument vector, never through a shell, so no name needs quoting. The
 // picker is waited for (it is modal); the file manager is not: a detached
@@ -9,7 +16,9 @@
 #include "platform/shell_commands.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -19,7 +28,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -32,10 +40,20 @@ namespace {
 constexpr std::string_view kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
 // How often the elevated restart looks whether pkexec has got further.
 constexpr auto kRestartPollInterval = std::chrono::milliseconds(20);
+// How long an instance that let go of the handshake without a word is given
+// to end, before it is left running on its own.
+constexpr auto kEndedGrace = std::chrono::seconds(1);
 // Carried into the elevated instance, which pkexec starts with a clean
-// environment: what a window needs to reach the display.
-constexpr const char* kDisplayVariables[] = {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY",
-                                             "XDG_RUNTIME_DIR"};
+// environment: what a window needs to reach the display. XAUTHORITY has its
+// own rule (x_authority).
+constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+// The X client libraries' authority file when XAUTHORITY is unset, in HOME.
+constexpr std::string_view kDefaultXAuthority = ".Xauthority";
+// Names the elevated instance's descriptor of the handshake; it is standard
+// input, the one pkexec passes on.
+constexpr std::string_view kReadyVariable = "VELORAN_READY_FD";
+constexpr int kReadyFd = STDIN_FILENO;  // spawn puts the link there
+constexpr char kReadyByte = '1';
 
 using Argv = std::vector<std::string>;
 
@@ -68,9 +86,10 @@ std::string absolute_text(std::string_view path) {
   return ec ? std::string(path) : p.string();
 }
 
-// Starts argv[0] with the arguments argv; stdout and stderr go to out_fd and
-// err_fd when those are not -1. Descriptors of ours are close-on-exec.
-std::optional<pid_t> spawn(const Argv& argv, int out_fd, int err_fd) {
+// Starts argv[0] with the arguments argv; stdout, stderr and stdin come from
+// out_fd, err_fd and in_fd when those are not -1. Descriptors of ours are
+// close-on-exec.
+std::optional<pid_t> spawn(const Argv& argv, int out_fd, int err_fd, int in_fd = -1) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -78,6 +97,7 @@ std::optional<pid_t> spawn(const Argv& argv, int out_fd, int err_fd) {
   if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
   if (out_fd != -1) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   if (err_fd != -1) posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+  if (in_fd != -1) posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -161,12 +181,16 @@ std::string file_uri(std::string_view absolute_path) {
   return uri;
 }
 
-// The first argument of a running process (its program as it was started).
-std::optional<std::string> first_argument(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string arg;
-  if (!in || !std::getline(in, arg, '\0')) return std::nullopt;
-  return arg;
+// The authority file this process's X connection uses: XAUTHORITY, else the
+// default file in HOME when there is one. None without either.
+std::optional<std::string> x_authority() {
+  if (const char* set = std::getenv("XAUTHORITY")) return std::string(set);
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return std::nullopt;
+  const std::string file = (std::filesystem::path(home) / kDefaultXAuthority).string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  return file;
 }
 
 // Runs fn on a thread of its own that nobody joins; a thread that cannot be
@@ -238,29 +262,66 @@ bool restart_elevated(const std::optional<std::string>& scan_path) {
   Argv argv{*pkexec, env_program};
   for (const char* name : kDisplayVariables)
     if (const char* value = std::getenv(name)) argv.push_back(std::string(name) + "=" + value);
+  if (const std::optional<std::string> authority = x_authority()) argv.push_back("XAUTHORITY=" + *authority);
+  argv.push_back(std::string(kReadyVariable) + "=" + std::to_string(kReadyFd));
   argv.push_back(exe);
   if (scan_path) {
     argv.push_back("--scan");
     argv.push_back(absolute_text(*scan_path));
   }
 
-  const std::optional<pid_t> pid = spawn(argv, -1, -1);
-  if (!pid) return false;
-  // After a granted prompt pkexec replaces itself with env, and env with the
-  // program: the elevated instance runs once the child's first argument is
-  // our own file. A refused or failed prompt ends pkexec instead (126, 127);
-  // an instance that has already ended without error also counts as run.
+  int link[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) != 0) return false;
+  const std::optional<pid_t> spawned = spawn(argv, -1, -1, link[1]);
+  ::close(link[1]);
+  if (!spawned) {
+    ::close(link[0]);
+    return false;
+  }
+  const pid_t pid = *spawned;
+
+  // The byte comes once the instance's window is up (after pkexec's prompt,
+  // which this frame waits for). The end of the link without it means the
+  // instance ended (a refused prompt: 126 or 127; a window it could not
+  // open) or let go of the link: this window stays either way.
+  bool shown = false;
   while (true) {
-    int status = 0;
-    const pid_t r = ::waitpid(*pid, &status, WNOHANG);
-    if (r == *pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (r < 0 && errno != EINTR) return false;
-    if (first_argument(*pid) == exe) {
-      const pid_t child = *pid;
-      run_detached([child] { wait_for_exit(child); });
-      return true;
+    pollfd fd{link[0], POLLIN, 0};
+    const int ready = ::poll(&fd, 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    char byte = 0;
+    const ssize_t n = ready > 0 ? ::read(link[0], &byte, 1) : -1;
+    if (n < 0 && errno == EINTR) continue;
+    shown = n == 1 && byte == kReadyByte;
+    break;
+  }
+  ::close(link[0]);
+  if (!shown) {
+    // An instance that let go of the link but runs on is left to itself.
+    const auto deadline = std::chrono::steady_clock::now() + kEndedGrace;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) return false;
+      std::this_thread::sleep_for(kRestartPollInterval);
     }
-    std::this_thread::sleep_for(kRestartPollInterval);
+  }
+  run_detached([pid] { wait_for_exit(pid); });
+  return shown;
+}
+
+void report_window_shown() {
+  const char* value = std::getenv(std::string(kReadyVariable).c_str());
+  if (!value || std::string_view(value) != std::to_string(kReadyFd)) return;
+  ::unsetenv(std::string(kReadyVariable).c_str());
+  // MSG_NOSIGNAL: a starter that has gone already is no reason to end.
+  const char byte = kReadyByte;
+  while (::send(kReadyFd, &byte, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+  // The link's end goes; standard input becomes empty, as a window's is.
+  const int null_fd = open_null();
+  if (null_fd != -1) {
+    ::dup2(null_fd, kReadyFd);
+    ::close(null_fd);
   }
 }
 

@@ -82,4 +82,7 @@ bool restart_elevated(const std::optional<std::string>& scan_path) {
   return result > kShellExecuteErrorLimit;
 }
 
+// ShellExecuteW's success is the whole handshake on Windows.
+void report_window_shown() {}
+
 }  // namespace platform

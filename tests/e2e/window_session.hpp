@@ -1,0 +1,82 @@
+// Working with the real program's window on a private X server: the
+// environment it runs in, the X tools the test drives it with (xdotool,
+// xclip, xwd), finding its window, pictures of the window and of the screen
+// as the X server holds them (pop-ups and hover included), and where the
+// side list's rows lie in a picture.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "child_process.hpp"
+#include "png_file.hpp"
+#include "running_program.hpp"
+#include "xvfb_display.hpp"
+
+#ifndef VELORAN_XDOTOOL
+#define VELORAN_XDOTOOL ""
+#endif
+#ifndef VELORAN_XCLIP
+#define VELORAN_XCLIP ""
+#endif
+#ifndef VELORAN_XWD
+#define VELORAN_XWD ""
+#endif
+
+namespace e2e {
+
+// veloran's environment on display: the software renderer, no Wayland, and
+// under a sanitizer no leak check (the GL and X libraries keep allocations
+// made through dlopen to the end of the process), with extra set on top.
+std::vector<std::pair<std::string, std::string>> window_env(
+    const XvfbDisplay& display, const std::vector<std::pair<std::string, std::string>>& extra = {});
+
+// A tool (xdotool, xclip) run to its end on display.
+ProgramRun tool(const XvfbDisplay& display, const std::vector<std::string>& argv);
+
+// The first window whose title starts with "Veloran", or none.
+std::optional<std::string> find_window(const XvfbDisplay& display,
+                                       const std::string& xdotool = VELORAN_XDOTOOL);
+
+// Waits up to deadline for the program's window while it runs.
+std::optional<std::string> wait_for_window(const XvfbDisplay& display, const std::string& xdotool,
+                                           RunningProgram& program, std::chrono::seconds deadline);
+
+// The vertical centre of the first side-list row in a picture of the window,
+// from the first run of one colour as long as a row's accent strip.
+std::optional<int> first_row_centre(const PngImage& png);
+
+// The whole content of a file (a program's log).
+std::string text_of(const std::filesystem::path& file);
+
+// An XWD image (what xwd writes, and Xvfb's framebuffer file) of 32-bit
+// pixels, rows from the top; none when it is not one.
+std::optional<PngImage> parse_xwd(const std::string& data);
+
+// The window's pixels as the X server holds them (xwd); none when the
+// capture fails.
+std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window);
+
+// The screen of a display started with a framebuffer folder, as Xvfb holds it.
+struct Screen {
+  PngImage image;  // no pixels when the file could not be read
+  // The colour at (x, y), or none outside the screen.
+  std::optional<Rgb> at(std::uint32_t x, std::uint32_t y) const;
+};
+Screen read_screen(const std::filesystem::path& framebuffer_folder);
+
+// Waits up to limit for the screen to differ from before; true when it did.
+bool screen_changes(const std::filesystem::path& framebuffer_folder, const Screen& before,
+                    std::chrono::milliseconds limit);
+
+// Waits up to limit until the screen stays the same for quiet; the screen
+// then, or empty when it never settled.
+Screen settled_screen(const std::filesystem::path& framebuffer_folder, std::chrono::milliseconds quiet,
+                      std::chrono::seconds limit);
+
+}  // namespace e2e
