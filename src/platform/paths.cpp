@@ -78,12 +78,7 @@ std::string text_from_native(NativeView native) {
   return utf16_to_utf8(
       std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
 }
-void join_native(NativeString& folder, NativeView name) {
-  const bool ends_in_sep = !folder.empty() && is_win_sep(folder.back());
-  const bool bare_drive = folder.size() == 2 && folder[1] == L':';
-  if (!ends_in_sep && !bare_drive) folder.push_back(L'\\');
-  folder.append(name);
-}
+void join_native(NativeString& folder, NativeView name) { join_windows_impl(folder, name); }
 void append_full_path_component(std::string& path, std::string_view name) {
   path.push_back('\\');
   path.append(name);

@@ -1,7 +1,5 @@
 // The size tree: name storage, appending a folder's entries, roll-up and sort.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -31,7 +29,7 @@ std::string_view keep_name(NameStore& store, std::string_view text) {
     store.free_bytes = bytes;
   }
   char* at = store.free_at;
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  std::memcpy(at, text.data(), text.size());
   store.free_at += text.size();
   store.free_bytes -= text.size();
   return {at, text.size()};
