@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,42 +18,18 @@
 #include "png_file.hpp"
 #include "running_program.hpp"
 #include "temp_tree.hpp"
+#include "window_clicks.hpp"
 #include "xvfb_display.hpp"
-
-#ifndef VELORAN_XDOTOOL
-#define VELORAN_XDOTOOL ""
-#endif
-#ifndef VELORAN_XCLIP
-#define VELORAN_XCLIP ""
-#endif
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kToolLimit = 10s;                       // one xdotool or xclip call
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
 constexpr auto kCopyDeadline = 15s;                    // until the clipboard holds the path
 constexpr auto kStopGrace = 5s;
 constexpr auto kPollPause = 100ms;
-
-// Where the side list's rows are found in a picture of the window: the
-// accent strip of a row is 4 points wide at the panel's 8-point margin and
-// spans the row's 27 points less 3 at each end.
-constexpr std::uint32_t kStripX = 10;
-constexpr std::uint32_t kStripMinRun = 19;  // 21 points, less what the rounded ends take
-constexpr std::uint32_t kStripMaxRun = 23;
-const e2e::Rgb kPanelFill{26, 26, 32};
-
-// Where the pointer goes: the right-click on the row, then the entry. The
-// menu opens just below-right of the pointer; "複製完整路徑" is its third
-// entry after the gold name and a separator, 71–89 points below the pointer
-// with the list's 2-point item gap and 83–101 with the theme's 5-point one:
-// 86 lies on it either way.
-constexpr int kRowClickX = 60;
-constexpr int kEntryOffsetX = 40;
-constexpr int kCopyEntryOffsetY = 86;
 
 // The folder the test copies the path of: blanks, a comma, a semicolon,
 // double quotes and CJK characters, none of which may be escaped or quoted.
@@ -71,59 +45,12 @@ std::vector<std::pair<std::string, std::string>> veloran_env(const e2e::XvfbDisp
           {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}};
 }
 
-e2e::ProgramRun tool(const e2e::XvfbDisplay& display, const std::vector<std::string>& argv) {
-  return e2e::run_program(argv, {{"DISPLAY", display.name()}}, kToolLimit);
-}
-
-// The first window whose title starts with "Veloran", or none.
-std::optional<std::string> find_window(const e2e::XvfbDisplay& display) {
-  const e2e::ProgramRun run = tool(display, {VELORAN_XDOTOOL, "search", "--name", "^Veloran"});
-  const std::string id = run.out.substr(0, run.out.find('\n'));
-  if (run.exit_code != 0 || id.empty()) return std::nullopt;
-  return id;
-}
-
-std::string clipboard(const e2e::XvfbDisplay& display) {
-  return tool(display, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
-}
-
-// The vertical centre of the first side-list row in the picture, from the
-// first run of one colour as long as a row's accent strip.
-std::optional<int> first_row_centre(const e2e::PngImage& png) {
-  std::uint32_t y = 0;
-  while (y < png.height) {
-    const e2e::Rgb c = png.at(kStripX, y);
-    std::uint32_t end = y + 1;
-    while (end < png.height && png.at(kStripX, end) == c) ++end;
-    const std::uint32_t run = end - y;
-    if (!(c == kPanelFill) && run >= kStripMinRun && run <= kStripMaxRun) return static_cast<int>((y + end) / 2);
-    y = end;
-  }
-  return std::nullopt;
-}
-
-// Right-click at the row, then click the copy entry of the menu that opened.
-// The pauses let the program draw the frames in between: the menu must be on
-// screen before the entry can take the click. Longer pauses on each retry.
-void copy_through_menu(const e2e::XvfbDisplay& display, const std::string& window, int row_y, int attempt) {
-  const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
-  tool(display, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
-                 std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove",
-                 "--window", window, std::to_string(kRowClickX + kEntryOffsetX),
-                 std::to_string(row_y + kCopyEntryOffsetY), "sleep", pause, "click", "1", "sleep", pause});
-}
-
-std::string text_of(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool gone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 
 }  // namespace
 
 TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
-  if (std::string(VELORAN_XDOTOOL).empty() || std::string(VELORAN_XCLIP).empty())
+  if (!e2e::have_x_tools())
     GTEST_SKIP() << "xdotool or xclip is not installed";
   testsupport::TempTree tree;
   // The awkward folder holds most bytes, so that it is the list's first row.
@@ -143,7 +70,7 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
   const std::optional<e2e::PngImage> png = e2e::read_png(shot);
   ASSERT_TRUE(png) << "no picture";
-  const std::optional<int> row_y = first_row_centre(*png);
+  const std::optional<int> row_y = e2e::first_row_centre(*png);
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
   const std::filesystem::path log = tree.root() / "veloran.log";
@@ -153,11 +80,11 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   std::optional<std::string> window;
   for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
        !window && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
-    window = find_window(display);
+    window = e2e::find_window(display.name());
     if (!window) std::this_thread::sleep_for(kPollPause);
   }
-  ASSERT_TRUE(window) << "no window; the program wrote:\n" << text_of(log);
-  EXPECT_NE(clipboard(display), expected) << "the clipboard held the path before the menu was used";
+  ASSERT_TRUE(window) << "no window; the program wrote:\n" << e2e::text_of(log);
+  EXPECT_NE(e2e::clipboard(display.name()), expected) << "the clipboard held the path before the menu was used";
 
   // The window maps before the fonts are in and the scan is taken over; the
   // first tries may meet a window that does not draw yet.
@@ -165,16 +92,16 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   int tries = 0;
   const auto copy_deadline = std::chrono::steady_clock::now() + kCopyDeadline;
   while (veloran.running() && std::chrono::steady_clock::now() < copy_deadline) {
-    copy_through_menu(display, *window, *row_y, ++tries);
-    copied = clipboard(display);
+    e2e::click_row_menu_entry(display.name(), *window, *row_y, e2e::kCopyEntryOffsetY, ++tries);
+    copied = e2e::clipboard(display.name());
     if (copied == expected) break;
   }
-  ASSERT_TRUE(veloran.running()) << "the program ended during the test; it wrote:\n" << text_of(log);
+  ASSERT_TRUE(veloran.running()) << "the program ended during the test; it wrote:\n" << e2e::text_of(log);
   EXPECT_EQ(copied, expected) << "after " << tries << " tries at row y " << *row_y;
 
   // Closing leaves nothing behind: the program ends and its window is gone.
   const int pid = veloran.pid();
   EXPECT_TRUE(veloran.stop(kStopGrace)) << "the program had to be killed";
   EXPECT_TRUE(gone(pid));
-  EXPECT_FALSE(find_window(display));
+  EXPECT_FALSE(e2e::find_window(display.name()));
 }

@@ -5,6 +5,10 @@
 #include "app/shell/shell.hpp"
 
 #include <GLFW/glfw3.h>
+#ifdef _WIN32
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
+#endif
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -17,6 +21,7 @@
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
 #include "app/ui/theme.hpp"
+#include "platform/window_style.hpp"
 
 namespace app::shell {
 namespace {
@@ -52,6 +57,15 @@ GLFWwindow* create_window(const std::string& app_name, const WindowOptions& opti
     }
   }
   return nullptr;
+}
+
+// The window's native handle for the title bar: the HWND on Windows, none elsewhere.
+void* native_handle([[maybe_unused]] GLFWwindow* window) {
+#ifdef _WIN32
+  return glfwGetWin32Window(window);
+#else
+  return nullptr;
+#endif
 }
 
 void set_icon(GLFWwindow* window, const WindowOptions& options) {
@@ -142,6 +156,7 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
   if (started) {
     auto fonts = ui::install_fonts(io);
     ui::apply_theme(ImGui::GetStyle());
+    platform::style_title_bar(native_handle(window));
     {
       App app = create();
       run_frames(window, app, events, options.after_first_frame);

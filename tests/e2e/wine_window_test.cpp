@@ -1,0 +1,321 @@
+// The Windows program, window included, under Wine on the X display that
+// scripts/test-windows starts: scripted pictures of a folder on C:, the
+// interface font from the prefix's font folder, a screenshot file name with
+// CJK characters, and the context menu's clipboard and explorer.exe commands
+// driven with real X input.
+//
+// Runs in the Wine prefix of $WINEPREFIX on $DISPLAY, one test at a time
+// (they share the prefix's font folder and the display).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.hpp"
+#include "png_file.hpp"
+#include "running_program.hpp"
+#include "shot_checks.hpp"
+#include "window_clicks.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kRunLimit = 90s;         // one scripted run, Wine's start included
+constexpr auto kWindowDeadline = 30s;   // until the window is mapped
+constexpr auto kActionDeadline = 30s;   // until a menu command has had its effect
+constexpr auto kStopGrace = 5s;
+constexpr auto kPollPause = 200ms;
+
+// The interface's font candidates in the prefix's font folder.
+constexpr const char* kFontCandidates[] = {"msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"};
+
+// A folder whose path must reach Windows and come back unchanged: blanks, a
+// comma, a semicolon and CJK characters (Windows names hold no double quote).
+constexpr const char* kAwkwardName = "my dir, 空白;x";
+
+// Where the top bar's first label, "磁碟", is drawn, and what counts as ink
+// there: a pixel that stands out from the bar's fill.
+constexpr std::uint32_t kLabelX0 = 2, kLabelX1 = 34, kLabelY0 = 4, kLabelY1 = 34;
+constexpr int kInkDifference = 60;  // summed over the three channels
+constexpr std::size_t kMinLabelInk = 40;
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+fs::path prefix() { return env_or_empty("WINEPREFIX"); }
+fs::path windows_build() { return VELORAN_WINDOWS_BUILD; }
+std::string display() { return env_or_empty("DISPLAY"); }
+
+// The Windows form of a path: below the prefix's drive_c on C:, anything
+// else on Z: (Wine's drive for the whole file system).
+std::string windows_path(const fs::path& path) {
+  const fs::path drive_c = prefix() / "drive_c";
+  const fs::path below_c = path.lexically_relative(drive_c);
+  std::string text = !below_c.empty() && *below_c.begin() != ".." ? "C:\\" + below_c.string() : "Z:" + path.string();
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+// A folder of the test's own on C:, removed when the test ends.
+class FolderOnC {
+ public:
+  explicit FolderOnC(const std::string& name)
+      : root_(prefix() / "drive_c" / ("veloran-e2e-" + std::to_string(getpid()) + "-" + name)) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  ~FolderOnC() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  const fs::path& root() const { return root_; }
+  void file(const fs::path& rel, std::size_t size) const {
+    fs::create_directories((root_ / rel).parent_path());
+    std::FILE* f = std::fopen((root_ / rel).c_str(), "wb");
+    ASSERT_NE(f, nullptr) << (root_ / rel);
+    const std::vector<char> bytes(size, 'x');
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+
+ private:
+  fs::path root_;
+};
+
+// The prefix's font folder holds the CJK font as msjh.ttc, or no candidate at all.
+void place_interface_font(bool present) {
+  const fs::path fonts = prefix() / "drive_c" / "windows" / "Fonts";
+  fs::create_directories(fonts);
+  for (const char* name : kFontCandidates) fs::remove(fonts / name);
+  if (present) fs::copy_file(VELORAN_CJK_FONT, fonts / kFontCandidates[0]);
+}
+
+std::vector<std::pair<std::string, std::string>> wine_env() {
+  return {{"WINEPREFIX", prefix().string()}, {"DISPLAY", display()}, {"WINEDEBUG", "-all"},
+          {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+}
+
+std::vector<std::string> wine_argv(const fs::path& exe, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {VELORAN_WINE, exe.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::string describe(const e2e::ProgramRun& run) {
+  return "exit " + std::to_string(run.exit_code) + (run.timed_out ? " (killed, ran too long)" : "") +
+         "\nstdout: " + run.out + "\nstderr: " + run.err;
+}
+
+// Fails the test unless the setup that scripts/test-windows makes is there.
+void expect_wine_setup() {
+  ASSERT_FALSE(prefix().empty()) << "WINEPREFIX is not set (run through scripts/test-windows)";
+  ASSERT_TRUE(fs::exists(prefix() / "drive_c")) << "no Wine prefix at " << prefix();
+  ASSERT_FALSE(display().empty()) << "DISPLAY is not set (run through scripts/test-windows)";
+  ASSERT_TRUE(fs::exists(windows_build() / "veloran.exe")) << "no veloran.exe in " << windows_build();
+}
+
+// The tree the pictures are taken of, as on Linux.
+void fill(const FolderOnC& folder) {
+  for (const e2e::TreeFile& f : e2e::kShotTree) folder.file(f.path, f.bytes);
+}
+
+struct Shot {
+  e2e::ProgramRun run;
+  std::optional<e2e::PngImage> png;
+};
+
+// veloran.exe --scan C:\…\data --shot out (a Windows path) with the extra options.
+Shot take_shot(const FolderOnC& folder, const fs::path& out, const std::vector<std::string>& extra) {
+  std::error_code ignored;
+  fs::remove(out, ignored);
+  std::vector<std::string> args = {"--scan", windows_path(folder.root() / "data"), "--shot", windows_path(out)};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Shot shot;
+  shot.run = e2e::run_program(wine_argv(windows_build() / "veloran.exe", args), wine_env(), kRunLimit);
+  shot.png = e2e::read_png(out.string());
+  return shot;
+}
+
+// The pixels of the top bar's first label that stand out from the bar.
+std::size_t label_ink(const e2e::PngImage& png) {
+  std::size_t ink = 0;
+  for (std::uint32_t y = kLabelY0; y < kLabelY1; ++y)
+    for (std::uint32_t x = kLabelX0; x < kLabelX1; ++x) {
+      const e2e::Rgb c = png.at(x, y);
+      const int d = std::abs(c.r - e2e::kBarFill.r) + std::abs(c.g - e2e::kBarFill.g) + std::abs(c.b - e2e::kBarFill.b);
+      if (d > kInkDifference) ++ink;
+    }
+  return ink;
+}
+
+class WineScriptedShot : public testing::TestWithParam<e2e::ShotCase> {};
+
+// A running veloran.exe (a copy in folder, beside anything placed there)
+// with its window found, for menu commands.
+struct RunningWindow {
+  std::unique_ptr<e2e::RunningProgram> program;
+  std::optional<std::string> window;
+  fs::path log;
+};
+
+// The first side-list row of a scan of scan_root, from a scripted picture.
+std::optional<int> first_row_y(const fs::path& exe, const fs::path& scan_root, const fs::path& picture) {
+  const e2e::ProgramRun run = e2e::run_program(
+      wine_argv(exe, {"--scan", windows_path(scan_root), "--shot", windows_path(picture)}), wine_env(), kRunLimit);
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  const std::optional<e2e::PngImage> png = e2e::read_png(picture.string());
+  EXPECT_TRUE(png) << "no picture; " << describe(run);
+  return png ? e2e::first_row_centre(*png) : std::nullopt;
+}
+
+RunningWindow open_window(const fs::path& exe, const fs::path& scan_root, const fs::path& log) {
+  RunningWindow w;
+  w.log = log;
+  w.program = std::make_unique<e2e::RunningProgram>(wine_argv(exe, {"--scan", windows_path(scan_root)}), wine_env(), log);
+  if (!w.program->started()) return w;
+  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+       !w.window && w.program->running() && std::chrono::steady_clock::now() < deadline;) {
+    w.window = e2e::find_window(display());
+    if (!w.window) std::this_thread::sleep_for(kPollPause);
+  }
+  return w;
+}
+
+// A folder on C: holding the awkward folder (the largest child, so the first
+// row) and a copy of veloran.exe.
+struct MenuFixture {
+  FolderOnC folder{"menu"};
+  fs::path scan_root = folder.root() / "scan";
+  fs::path exe = folder.root() / "veloran.exe";
+  std::string expected_path = windows_path(scan_root / kAwkwardName);
+
+  MenuFixture() {
+    folder.file(fs::path("scan") / kAwkwardName / "movie.bin", 900000);
+    folder.file("scan/small/a.bin", 40000);
+    folder.file("scan/readme.txt", 20000);
+    fs::copy_file(windows_build() / "veloran.exe", exe);
+  }
+};
+
+}  // namespace
+
+TEST_P(WineScriptedShot, WritesTheSettledWindowAndExits) {
+  expect_wine_setup();
+  place_interface_font(true);
+  FolderOnC folder(GetParam().name);
+  fill(folder);
+  const Shot shot = take_shot(folder, folder.root() / "out.png", GetParam().options);
+  ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
+  ASSERT_TRUE(shot.png) << "no picture; " << describe(shot.run);
+  e2e::expect_settled_window(*shot.png);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, WineScriptedShot, e2e::view_cases(), e2e::view_case_name);
+
+// msjh.ttc in the font folder draws the Chinese labels; with no candidate
+// the built-in font has no such glyphs, and the window still runs.
+TEST(WineInterfaceFont, TheFontFolderDrawsTheInterfaceTextAndTheWindowRunsWithout) {
+  expect_wine_setup();
+  FolderOnC folder("font");
+  fill(folder);
+  place_interface_font(true);
+  const Shot with_font = take_shot(folder, folder.root() / "with.png", {});
+  place_interface_font(false);
+  const Shot without = take_shot(folder, folder.root() / "without.png", {});
+  place_interface_font(true);
+
+  ASSERT_EQ(with_font.run.exit_code, 0) << describe(with_font.run);
+  ASSERT_EQ(without.run.exit_code, 0) << describe(without.run);
+  ASSERT_TRUE(with_font.png && without.png);
+  e2e::expect_settled_window(*with_font.png);
+  e2e::expect_settled_window(*without.png);
+  const std::size_t ink = label_ink(*with_font.png), fallback_ink = label_ink(*without.png);
+  EXPECT_GE(ink, kMinLabelInk) << "the label is not drawn with the font";
+  EXPECT_GT(ink, fallback_ink * 3 / 2) << "the label looks the same without the font (" << ink << " and "
+                                       << fallback_ink << " pixels of ink)";
+}
+
+// The --shot path reaches Windows as UTF-16: the file has exactly that name.
+TEST(WineShotFile, ANameWithCjkCharactersCreatesExactlyThatFile) {
+  expect_wine_setup();
+  FolderOnC folder("shot-name");
+  fill(folder);
+  const fs::path pictures = folder.root() / "pictures";
+  fs::create_directories(pictures);
+  const Shot shot = take_shot(folder, pictures / "shot_截圖.png", {});
+  ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(pictures)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"shot_截圖.png"});
+  ASSERT_TRUE(shot.png);
+  e2e::expect_settled_window(*shot.png);
+}
+
+TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  MenuFixture f;
+  const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
+  ASSERT_TRUE(row_y) << "no side-list row in the picture";
+
+  RunningWindow w = open_window(f.exe, f.scan_root, f.folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  EXPECT_NE(e2e::clipboard(display()), f.expected_path) << "the clipboard held the path before the menu was used";
+
+  std::string copied;
+  int tries = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       w.program->running() && std::chrono::steady_clock::now() < deadline;) {
+    e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kCopyEntryOffsetY, ++tries);
+    copied = e2e::clipboard(display());
+    if (copied == f.expected_path) break;
+  }
+  ASSERT_TRUE(w.program->running()) << "the program ended during the test; it wrote:\n" << e2e::text_of(w.log);
+  EXPECT_EQ(copied, f.expected_path) << "after " << tries << " tries at row y " << *row_y;
+  EXPECT_TRUE(w.program->stop(kStopGrace));
+}
+
+// explorer.exe is named without a folder, so the stand-in beside the copy of
+// veloran.exe is the one started; it records the command line it received.
+TEST(WineContextMenu, ShowInExplorerPassesOneSelectArgumentVerbatim) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  MenuFixture f;
+  ASSERT_TRUE(fs::exists(windows_build() / "explorer_stand_in.exe")) << "no explorer_stand_in.exe";
+  fs::copy_file(windows_build() / "explorer_stand_in.exe", f.folder.root() / "explorer.exe");
+  const fs::path received = f.folder.root() / "explorer-command-line.txt";
+  const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
+  ASSERT_TRUE(row_y) << "no side-list row in the picture";
+
+  RunningWindow w = open_window(f.exe, f.scan_root, f.folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+
+  int tries = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       !fs::exists(received) && w.program->running() && std::chrono::steady_clock::now() < deadline;) {
+    e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kShowEntryOffsetY, ++tries);
+    for (int i = 0; i < 10 && !fs::exists(received); ++i) std::this_thread::sleep_for(kPollPause);
+  }
+  ASSERT_TRUE(fs::exists(received)) << "explorer.exe was not started after " << tries << " tries; veloran wrote:\n"
+                                    << e2e::text_of(w.log);
+  std::this_thread::sleep_for(kPollPause);  // the stand-in's write is done
+  EXPECT_EQ(e2e::text_of(received), "explorer.exe /select,\"" + f.expected_path + "\"");
+  EXPECT_TRUE(w.program->running()) << "the window closed";
+  EXPECT_TRUE(w.program->stop(kStopGrace));
+}
