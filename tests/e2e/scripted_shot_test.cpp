@@ -50,11 +50,24 @@ struct Shot {
   std::optional<e2e::PngImage> png;
 };
 
-// One scripted run of the tree with the extra options, in a display of its own.
-Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>& extra) {
-  e2e::XvfbDisplay display;
+// The display scale forced through the X resources (Xft.dpi, 96 per point),
+// on a screen large enough for the grown window.
+constexpr double kForcedScale = 1.5;
+constexpr const char* kForcedDpi = "Xft.dpi: 144";
+constexpr const char* kLargeScreen = "2400x1600x24";
+
+// One scripted run of the tree with the extra options, in a display of its
+// own, at a display scale of 1 or kForcedScale.
+Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>& extra, bool scaled = false) {
+  e2e::XvfbDisplay display(scaled ? kLargeScreen : "1280x1024x24");
   EXPECT_TRUE(display.ready()) << display.error();
   if (!display.ready()) return {};
+  if (scaled) {
+    const e2e::ProgramRun set = e2e::run_program(
+        {VELORAN_XPROP, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", kForcedDpi},
+        {{"DISPLAY", display.name()}}, std::chrono::seconds(10));
+    EXPECT_EQ(set.exit_code, 0) << set.err;
+  }
   const std::string out = (tree.root() / "out.png").string();
   std::filesystem::remove(out);
   std::vector<std::string> args = {"--scan", (tree.root() / "data").string(), "--shot", out};
@@ -93,6 +106,19 @@ TEST(ScriptedShotOptions, ColouringAndViewChangeThePicture) {
   }
   EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*heat.png)) << "--heat did not change the colours";
   EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*ring.png)) << "--view sunburst did not change the chart";
+}
+
+// Sizes are points: at 1.5 pixels per point the window, its bars and its
+// text are 1.5 times as large in pixels.
+TEST(ScriptedShotScale, AForcedDisplayScaleGrowsTheWholeWindowByIt) {
+  testsupport::TempTree tree;
+  fill(tree);
+  const Shot base = take_shot(tree, {});
+  const Shot scaled = take_shot(tree, {}, true);
+  ASSERT_EQ(base.run.exit_code, 0) << describe(base.run);
+  ASSERT_EQ(scaled.run.exit_code, 0) << describe(scaled.run);
+  ASSERT_TRUE(base.png && scaled.png);
+  e2e::expect_scaled_window(*scaled.png, *base.png, kForcedScale);
 }
 
 TEST(ScriptedShotOptions, AnUnwritablePathIsReportedAndTheRunStillEnds) {

@@ -22,8 +22,17 @@ inline constexpr Rgb kBarFill{38, 38, 46};
 // right edge, between the bars).
 std::set<std::uint32_t> chart_colours(const PngImage& png);
 
-// GoogleTest failures for every way the picture is not a settled window.
+// GoogleTest failures for every way the picture is not a settled window
+// (at a display scale of 1).
 void expect_settled_window(const PngImage& png);
+
+// The height in pixels of the top bar: its fill's run down the left edge.
+std::uint32_t top_bar_height(const PngImage& png);
+
+// GoogleTest failures unless the picture at a display scale of s pixels per
+// point is the picture at scale 1 (base) grown by s: its size, the top bar's
+// height and the width of the bar's first label.
+void expect_scaled_window(const PngImage& scaled, const PngImage& base, double s);
 
 // The folder the pictures are taken of, data/, with folders and files of
 // clearly different sizes: each file's path below the scanned folder's

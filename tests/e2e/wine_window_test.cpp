@@ -162,6 +162,25 @@ std::size_t label_ink(const e2e::PngImage& png) {
 
 class WineScriptedShot : public testing::TestWithParam<e2e::ShotCase> {};
 
+// The prefix's display resolution (dots per inch; 96 is a scale of 1),
+// put back to 96 when the object goes.
+class PrefixDpi {
+ public:
+  explicit PrefixDpi(int dpi) { EXPECT_TRUE(set(dpi)); }
+  ~PrefixDpi() { set(kNormalDpi); }
+  PrefixDpi(const PrefixDpi&) = delete;
+  PrefixDpi& operator=(const PrefixDpi&) = delete;
+
+ private:
+  static constexpr int kNormalDpi = 96;
+  static bool set(int dpi) {
+    const e2e::ProgramRun run = e2e::run_program({VELORAN_WINE, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                                                  "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                                                 wine_env(), kRunLimit);
+    return run.exit_code == 0;
+  }
+};
+
 // A running veloran.exe (a copy in folder, beside anything placed there)
 // with its window found, for menu commands.
 struct RunningWindow {
@@ -245,6 +264,25 @@ TEST(WineInterfaceFont, TheFontFolderDrawsTheInterfaceTextAndTheWindowRunsWithou
   EXPECT_GE(ink, kMinLabelInk) << "the label is not drawn with the font";
   EXPECT_GT(ink, fallback_ink * 3 / 2) << "the label looks the same without the font (" << ink << " and "
                                        << fallback_ink << " pixels of ink)";
+}
+
+// Sizes are points: at 144 dots per inch a point is 1.5 pixels, and the
+// window, its bars and its text are 1.5 times as large.
+TEST(WineDisplayScale, At144DotsPerInchTheWholeWindowGrowsByOneAndAHalf) {
+  expect_wine_setup();
+  place_interface_font(true);
+  FolderOnC folder("scale");
+  fill(folder);
+  const Shot base = take_shot(folder, folder.root() / "base.png", {});
+  Shot scaled;
+  {
+    PrefixDpi dpi(144);
+    scaled = take_shot(folder, folder.root() / "scaled.png", {});
+  }
+  ASSERT_EQ(base.run.exit_code, 0) << describe(base.run);
+  ASSERT_EQ(scaled.run.exit_code, 0) << describe(scaled.run);
+  ASSERT_TRUE(base.png && scaled.png);
+  e2e::expect_scaled_window(*scaled.png, *base.png, 1.5);
 }
 
 // The --shot path reaches Windows as UTF-16: the file has exactly that name.

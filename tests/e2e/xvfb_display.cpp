@@ -24,7 +24,7 @@ constexpr int kStartTimeoutMs = 20000;
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(const std::string& screen) {
   int ready_pipe[2];
   if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
     error_ = std::strerror(errno);
@@ -36,7 +36,7 @@ XvfbDisplay::XvfbDisplay() {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {VELORAN_XVFB, "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
-                                   "1280x1024x24", "-nolisten", "tcp"};
+                                   screen, "-nolisten", "tcp", "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -8,7 +8,10 @@ namespace e2e {
 
 class XvfbDisplay {
  public:
-  XvfbDisplay();  // starts Xvfb and waits until it accepts clients
+  // Starts Xvfb with a screen of the size ("WxHxDEPTH") and waits until it
+  // accepts clients. The server keeps its root window's properties (such as
+  // the resources a test sets) when its clients come and go.
+  explicit XvfbDisplay(const std::string& screen = "1280x1024x24");
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;

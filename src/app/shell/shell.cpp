@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/shell/capture.hpp"
+#include "app/shell/display_scale.hpp"
 #include "app/shell/window_events.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
@@ -43,6 +44,8 @@ constexpr ContextVersion kContextVersions[] = {{3, 3, true, "#version 330 core"}
 GLFWwindow* create_window(const std::string& app_name, const WindowOptions& options, const char*& glsl) {
   for (const ContextVersion& v : kContextVersions) {
     glfwDefaultWindowHints();
+    // The size is in points: the system's display scale makes it larger.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, v.major);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, v.minor);
     if (v.core) {
@@ -86,6 +89,7 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const FrameInput& input) 
   ui::begin_text_frame(io);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  use_points(io, window, pixels_per_point(window));
   ImGui::NewFrame();
   FrameRequests requests;
   app.update(input, requests);
@@ -139,7 +143,9 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
     glfwTerminate();
     return false;
   }
-  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  const float scale = pixels_per_point(window);
+  glfwSetWindowSizeLimits(window, points_to_window(window, options.min_width, scale),
+                          points_to_window(window, options.min_height, scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
   set_icon(window, options);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
@@ -154,7 +160,7 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
   if (started) install_event_callbacks(window, events);
   started = started && ImGui_ImplOpenGL3_Init(glsl);
   if (started) {
-    auto fonts = ui::install_fonts(io);
+    auto fonts = ui::install_fonts(io, scale);
     ui::apply_theme(ImGui::GetStyle());
     platform::style_title_bar(native_handle(window));
     {
