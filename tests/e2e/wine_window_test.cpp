@@ -8,9 +8,13 @@
 // (they share the prefix's font folder and the display).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -41,6 +45,11 @@ constexpr const char* kFontCandidates[] = {"msjh.ttc", "msjhl.ttc", "mingliu.ttc
 // A folder whose path must reach Windows and come back unchanged: blanks, a
 // comma, a semicolon and CJK characters (Windows names hold no double quote).
 constexpr const char* kAwkwardName = "my dir, 空白;x";
+
+// The top bar's "📁 選資料夾…" button, right of the drive buttons of C: and Z:.
+constexpr int kPickerButtonX = 245, kPickerButtonY = 19;
+// Wine's folder dialog keeps its own title.
+constexpr const char* kWineFolderDialogTitle = "^Select Folder$";
 
 // Where the top bar's first label, "磁碟", is drawn, and what counts as ink
 // there: a pixel that stands out from the bar's fill.
@@ -148,6 +157,24 @@ Shot take_shot(const FolderOnC& folder, const fs::path& out, const std::vector<s
   return shot;
 }
 
+// The side panel's header: the name of the folder on view and its totals.
+constexpr std::uint32_t kHeaderX1 = 290, kHeaderY0 = 66, kHeaderY1 = 110;
+const e2e::Rgb kPanelFill{26, 26, 32};
+
+std::size_t side_header_ink(const e2e::PngImage& png) {
+  std::size_t ink = 0;
+  for (std::uint32_t y = kHeaderY0; y < kHeaderY1; ++y)
+    for (std::uint32_t x = 0; x < kHeaderX1; ++x) ink += !(png.at(x, y) == kPanelFill);
+  return ink;
+}
+
+bool same_side_header(const e2e::PngImage& a, const e2e::PngImage& b) {
+  for (std::uint32_t y = kHeaderY0; y < kHeaderY1; ++y)
+    for (std::uint32_t x = 0; x < kHeaderX1; ++x)
+      if (!(a.at(x, y) == b.at(x, y))) return false;
+  return true;
+}
+
 // The pixels of the top bar's first label that stand out from the bar.
 std::size_t label_ink(const e2e::PngImage& png) {
   std::size_t ink = 0;
@@ -199,10 +226,10 @@ std::optional<int> first_row_y(const fs::path& exe, const fs::path& scan_root, c
   return png ? e2e::first_row_centre(*png) : std::nullopt;
 }
 
-RunningWindow open_window(const fs::path& exe, const fs::path& scan_root, const fs::path& log) {
+RunningWindow open_window(const fs::path& exe, const std::vector<std::string>& args, const fs::path& log) {
   RunningWindow w;
   w.log = log;
-  w.program = std::make_unique<e2e::RunningProgram>(wine_argv(exe, {"--scan", windows_path(scan_root)}), wine_env(), log);
+  w.program = std::make_unique<e2e::RunningProgram>(wine_argv(exe, args), wine_env(), log);
   if (!w.program->started()) return w;
   for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
        !w.window && w.program->running() && std::chrono::steady_clock::now() < deadline;) {
@@ -301,6 +328,99 @@ TEST(WineShotFile, ANameWithCjkCharactersCreatesExactlyThatFile) {
   e2e::expect_settled_window(*shot.png);
 }
 
+// The window's title: the product name, the program file's date in local
+// time, and the administrator mark when Wine says the user is one; its icon
+// is the 64-pixel image the program draws.
+TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  MenuFixture f;
+  // A known date for the program file: 7 March 2025, noon local time.
+  std::tm noon{};
+  noon.tm_year = 2025 - 1900;
+  noon.tm_mon = 2;
+  noon.tm_mday = 7;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t when = std::mktime(&noon);
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, f.exe.c_str(), times, 0), 0);
+
+  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  std::string title = e2e::x_tool(display(), {VELORAN_XDOTOOL, "getwindowname", *w.window}).out;
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  const std::string dated = "Veloran　更新:2025-3-7";
+  EXPECT_TRUE(title == dated || title == dated + "　［系統管理員］") << title;
+
+  // The icon is set once the window is there: wait for it to reach X.
+  std::string icon;
+  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+       icon.find("Icon (") == std::string::npos && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(kPollPause))
+    icon = e2e::x_tool(display(), {VELORAN_XPROP, "-id", *w.window, "_NET_WM_ICON"}).out;
+  EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+  EXPECT_TRUE(w.program->stop(kStopGrace));
+}
+
+// The folder picker (the shell's dialog in folder mode): the folder typed
+// into it is scanned, and the scripted screenshot then shows it as a run
+// with --scan of the same folder does.
+TEST(WineFolderPicker, TheChosenFolderIsScanned) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  FolderOnC folder("picker");
+  fill(folder);
+  const fs::path picked = folder.root() / "picked.png";
+  RunningWindow w =
+      open_window(windows_build() / "veloran.exe", {"--shot", windows_path(picked)}, folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  e2e::RunningProgram& veloran = *w.program;
+  const std::string& window = *w.window;
+
+  // Press the picker button until the dialog is up (the first frames may
+  // not take clicks yet; the dialog takes seconds to come up, and a second
+  // click meanwhile would open another once it closes), then type the
+  // folder into it.
+  constexpr int kDialogPolls = 50;
+  std::optional<std::string> dialog;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       !dialog && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
+    e2e::x_tool(display(), {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kPickerButtonX),
+                            std::to_string(kPickerButtonY), "sleep", "0.3", "click", "1"});
+    for (int i = 0; i < kDialogPolls && !dialog; ++i) {
+      std::this_thread::sleep_for(kPollPause);
+      const e2e::ProgramRun found = e2e::x_tool(display(), {VELORAN_XDOTOOL, "search", "--name", kWineFolderDialogTitle});
+      if (found.exit_code == 0 && !found.out.empty()) dialog = found.out.substr(0, found.out.find('\n'));
+    }
+  }
+  ASSERT_TRUE(dialog) << "no folder dialog; the program wrote:\n" << e2e::text_of(w.log);
+  // The dialog takes keys once it has drawn its controls.
+  std::this_thread::sleep_for(3s);
+  const e2e::ProgramRun typed =
+      e2e::x_tool(display(), {VELORAN_XDOTOOL, "type", "--delay", "50", windows_path(folder.root() / "data")});
+  ASSERT_EQ(typed.exit_code, 0) << typed.err;
+  std::this_thread::sleep_for(500ms);
+  e2e::x_tool(display(), {VELORAN_XDOTOOL, "key", "Return"});
+  for (const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+       veloran.running() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(kPollPause);
+  ASSERT_FALSE(veloran.running()) << "the scripted screenshot did not end the run";
+  EXPECT_TRUE(WIFEXITED(veloran.wait_status()) && WEXITSTATUS(veloran.wait_status()) == 0);
+  const std::optional<e2e::PngImage> png = e2e::read_png(picked.string());
+  ASSERT_TRUE(png) << "no picture; the program wrote:\n" << e2e::text_of(w.log);
+  e2e::expect_settled_window(*png);
+
+  const Shot scripted = take_shot(folder, folder.root() / "scripted.png", {});
+  ASSERT_TRUE(scripted.png) << describe(scripted.run);
+  EXPECT_GE(side_header_ink(*png), kMinLabelInk) << "no folder name in the side panel";
+  EXPECT_TRUE(same_side_header(*png, *scripted.png)) << "another folder was scanned";
+}
+
 TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
   expect_wine_setup();
   ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
@@ -309,7 +429,7 @@ TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
   const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
-  RunningWindow w = open_window(f.exe, f.scan_root, f.folder.root() / "veloran.log");
+  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
   ASSERT_TRUE(w.program->started()) << w.program->error();
   ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
   EXPECT_NE(e2e::clipboard(display()), f.expected_path) << "the clipboard held the path before the menu was used";
@@ -340,7 +460,7 @@ TEST(WineContextMenu, ShowInExplorerPassesOneSelectArgumentVerbatim) {
   const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
-  RunningWindow w = open_window(f.exe, f.scan_root, f.folder.root() / "veloran.log");
+  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
   ASSERT_TRUE(w.program->started()) << w.program->error();
   ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
 
