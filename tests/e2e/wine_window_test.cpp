@@ -103,12 +103,26 @@ class FolderOnC {
   fs::path root_;
 };
 
+fs::path prefix_fonts() { return prefix() / "drive_c" / "windows" / "Fonts"; }
+
 // The prefix's font folder holds the CJK font as msjh.ttc, or no candidate at all.
 void place_interface_font(bool present) {
-  const fs::path fonts = prefix() / "drive_c" / "windows" / "Fonts";
-  fs::create_directories(fonts);
-  for (const char* name : kFontCandidates) fs::remove(fonts / name);
-  if (present) fs::copy_file(VELORAN_CJK_FONT, fonts / kFontCandidates[0]);
+  fs::create_directories(prefix_fonts());
+  for (const char* name : kFontCandidates) fs::remove(prefix_fonts() / name);
+  if (present) fs::copy_file(VELORAN_CJK_FONT, prefix_fonts() / kFontCandidates[0]);
+}
+
+// Segoe UI Symbol's file, for the pictographs; Symbola stands in for it.
+constexpr const char* kSymbolFontFile = "seguisym.ttf";
+
+// The pictograph of the top bar's "📁 選資料夾…" button.
+constexpr std::uint32_t kPictographX0 = 210, kPictographX1 = 228, kPictographY0 = 8, kPictographY1 = 30;
+
+bool same_pictograph(const e2e::PngImage& a, const e2e::PngImage& b) {
+  for (std::uint32_t y = kPictographY0; y < kPictographY1; ++y)
+    for (std::uint32_t x = kPictographX0; x < kPictographX1; ++x)
+      if (!(a.at(x, y) == b.at(x, y))) return false;
+  return true;
 }
 
 std::vector<std::pair<std::string, std::string>> wine_env() {
@@ -310,6 +324,24 @@ TEST(WineDisplayScale, At144DotsPerInchTheWholeWindowGrowsByOneAndAHalf) {
   ASSERT_EQ(scaled.run.exit_code, 0) << describe(scaled.run);
   ASSERT_TRUE(base.png && scaled.png);
   e2e::expect_scaled_window(*scaled.png, *base.png, 1.5);
+}
+
+// The pictographs come from the symbol face in the font folder; without it
+// the replacement mark stands in their place.
+TEST(WineInterfaceFont, ThePictographsComeFromTheSymbolFace) {
+  expect_wine_setup();
+  place_interface_font(true);
+  FolderOnC folder("pictographs");
+  fill(folder);
+  fs::copy_file(VELORAN_SYMBOL_FONT, prefix_fonts() / kSymbolFontFile, fs::copy_options::overwrite_existing);
+  const Shot with_symbols = take_shot(folder, folder.root() / "with.png", {});
+  fs::remove(prefix_fonts() / kSymbolFontFile);
+  const Shot without = take_shot(folder, folder.root() / "without.png", {});
+  ASSERT_EQ(with_symbols.run.exit_code, 0) << describe(with_symbols.run);
+  ASSERT_EQ(without.run.exit_code, 0) << describe(without.run);
+  ASSERT_TRUE(with_symbols.png && without.png);
+  e2e::expect_settled_window(*with_symbols.png);
+  EXPECT_FALSE(same_pictograph(*with_symbols.png, *without.png)) << "the folder pictograph is the replacement mark";
 }
 
 // The --shot path reaches Windows as UTF-16: the file has exactly that name.
