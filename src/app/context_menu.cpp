@@ -20,7 +20,7 @@ constexpr std::size_t kMenuNameCodePoints = 28;
 void node_entries(const scan::ScanResult& result, scan::NodeIndex n, scan::NodeIndex view_root,
                   ActionSlot& action) {
   const scan::Node& node = result.nodes[n];
-  ui::label(ui::first_code_points(scan::node_name(node), kMenuNameCodePoints), ui::kGold);
+  ui::label(ui::one_line(ui::first_code_points(scan::node_name(node), kMenuNameCodePoints)), ui::kGold);
   ui::horizontal_separator();
   if (node.is_dir && n != view_root && ui::menu_button("進入這個資料夾")) {
     action = action::EnterFolder{std::nullopt, n};
@@ -42,7 +42,7 @@ void node_entries(const scan::ScanResult& result, scan::NodeIndex n, scan::NodeI
 void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeIndex> target,
                        scan::NodeIndex view_root, ActionSlot& action) {
   // The menu belongs to the last item; an item without an id cannot carry one.
-  if (ImGui::GetItemID() == 0 || !ImGui::BeginPopupContextItem()) return;
+  if (ImGui::GetItemID() == 0 || !ui::begin_context_menu()) return;
   // A target from another result (one taken over while the menu was open)
   // counts as none.
   if (target && *target < result.nodes.size()) node_entries(result, *target, view_root, action);
@@ -50,7 +50,7 @@ void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeI
     action = action::GoUp{};
     ImGui::CloseCurrentPopup();
   }
-  ImGui::EndPopup();
+  ui::end_popup();
 }
 
 }  // namespace app

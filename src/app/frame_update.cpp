@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/ui/colors.hpp"
+#include "app/ui/widgets.hpp"
 #include "platform/paths.hpp"
 #include "platform/shell_commands.hpp"
 
@@ -40,12 +41,6 @@ void begin_panel(const char* id, ImVec2 pos, ImVec2 pivot, ImVec2 min_size, ImVe
   ImGui::Begin(id, nullptr, kPanelFlags | (auto_height ? ImGuiWindowFlags_AlwaysAutoResize : 0));
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor();
-}
-
-// The separator line along a panel's edge, drawn over everything of the panel.
-void edge_line(ImVec2 a, ImVec2 b) {
-  ImGui::GetForegroundDrawList(ImGui::GetMainViewport())
-      ->AddLine(a, b, ui::imgui_color(ui::kSeparator), kSeparatorWidth);
 }
 
 // The side panel's width: the toolkit keeps it in its per-window storage.
@@ -106,7 +101,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
   draw_top_panel(*this, action);
   const float top_h = ImGui::GetWindowHeight();
   ImGui::End();
-  edge_line(ImVec2(origin.x, origin.y + top_h + 0.5f), ImVec2(origin.x + size.x, origin.y + top_h + 0.5f));
+  ui::panel_edge(ImVec2(origin.x, origin.y + top_h), ImVec2(origin.x + size.x, origin.y + top_h + kSeparatorWidth));
 
   // Bottom panel: anchored at the bottom edge.
   begin_panel("##bottom_panel", ImVec2(origin.x, origin.y + size.y), ImVec2(0, 1),
@@ -116,7 +111,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
   const float bottom_h = ImGui::GetWindowHeight();
   ImGui::End();
   const float bottom_y = origin.y + size.y - bottom_h;
-  edge_line(ImVec2(origin.x, bottom_y - 0.5f), ImVec2(origin.x + size.x, bottom_y - 0.5f));
+  ui::panel_edge(ImVec2(origin.x, bottom_y - kSeparatorWidth), ImVec2(origin.x + size.x, bottom_y));
 
   const float mid_top = origin.y + top_h + kSeparatorWidth;
   const float mid_h = std::max(0.0f, bottom_y - kSeparatorWidth - mid_top);
@@ -131,7 +126,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
     draw_side_panel(*this, action);
     ImGui::End();
     left = origin.x + width + kSeparatorWidth;
-    edge_line(ImVec2(left - 0.5f, mid_top), ImVec2(left - 0.5f, mid_top + mid_h));
+    ui::panel_edge(ImVec2(left - kSeparatorWidth, mid_top), ImVec2(left, mid_top + mid_h));
     side_shown = true;
   } else {
     list_hover.reset();

@@ -64,7 +64,7 @@ void paint_row(ImDrawList* list, const ImRect& bb, const scan::Node& child, scan
   ui::draw_text(list, kSizeTextPt, ImVec2(R - kSizeTextRightPt - ss.x, cy - ss.y / 2.0f),
                 ui::kSecondaryText, size_text);
 
-  const std::string name = std::string(child.is_dir ? "📁 " : "📄 ") + std::string(scan::node_name(child));
+  const std::string name = std::string(child.is_dir ? "📁 " : "📄 ") + ui::one_line(scan::node_name(child));
   const float name_h = ui::text_size(kNameTextPt, name).y;
   ImVec4 clip(list->GetClipRectMin().x, list->GetClipRectMin().y, list->GetClipRectMax().x,
               list->GetClipRectMax().y);
@@ -123,7 +123,7 @@ void draw_side_panel(App& app, ActionSlot& action) {
   const scan::Node& folder = result.nodes[app.view_root];
 
   ui::vertical_space(kSpaceAbovePt);
-  ui::wrapped_label(scan::node_name(folder), ui::kGold, kHeadingPt);
+  ui::wrapped_label(ui::one_line(scan::node_name(folder)), ui::kGold, kHeadingPt);
   ui::wrapped_label(layout::format_size(folder.size) + "　" + layout::format_thousands(folder.files) +
                         " 個檔案",
                     ui::kSecondaryText);

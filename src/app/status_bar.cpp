@@ -30,7 +30,7 @@ std::string tenths(float secs) {
 
 std::string totals_text(const scan::ScanResult& r) {
   const scan::Node& root = r.nodes[0];
-  return r.root_path + "　共 " + layout::format_size(root.size) + "　" +
+  return ui::one_line(r.root_path) + "　共 " + layout::format_size(root.size) + "　" +
          layout::format_thousands(root.files) + " 個檔案、" + layout::format_thousands(r.folders) +
          " 個資料夾　掃描 " + tenths(r.elapsed_secs) + " 秒";
 }
@@ -39,6 +39,15 @@ std::string totals_text(const scan::ScanResult& r) {
 
 void draw_status_bar(const App& app) {
   ui::Row row = ui::begin_row(false);
+  // The right-hand part first: the left side gets only what it leaves.
+  ui::row_next_from_right(row, ui::label_size(kSignature));
+  ui::label(kSignature, ui::kSecondaryText);
+  if (app.result) {
+    ui::row_next_from_right(row, ui::label_size(kHint));
+    ui::label(kHint, ui::kSecondaryText);
+  }
+
+  ui::push_row_clip_before_right_items(row);
   if (app.result) {
     ui::row_label(row, totals_text(*app.result));
     if (app.result->unreadable > 0)
@@ -48,13 +57,7 @@ void draw_status_bar(const App& app) {
   } else if (!app.scan) {
     ui::row_label(row, "尚未掃描", ui::kSecondaryText);
   }
-
-  ui::row_next_from_right(row, ui::label_size(kSignature));
-  ui::label(kSignature, ui::kSecondaryText);
-  if (app.result) {
-    ui::row_next_from_right(row, ui::label_size(kHint));
-    ui::label(kHint, ui::kSecondaryText);
-  }
+  ui::pop_row_clip();
   ui::end_row(row);
 }
 

@@ -41,6 +41,13 @@ constexpr float kHeatFileTarget[] = {26, 26, 32};
 constexpr float kHeatFolderBase[] = {42, 44, 54};
 constexpr float kRingHeatFileMix = 0.25f;
 
+// x^e rounded once to single precision. powf is not correctly rounded in
+// every C library (glibc's is one unit off on some inputs, which moves a
+// colour channel); the double power narrowed is, so every build agrees.
+float power(float x, float e) {
+  return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(e)));
+}
+
 // Clamps to 0..255 and truncates; not a number gives 0.
 std::uint8_t to_channel(float c) {
   if (!(c > 0.0f)) return 0;
@@ -52,7 +59,7 @@ std::uint8_t encode_srgb(float c) {
   if (c <= 0.0f) return 0;
   if (c <= kSrgbLinearLimit) return to_channel(kSrgbLinearScale * c + 0.5f);
   if (c <= 1.0f)
-    return to_channel(kSrgbGammaScale * std::pow(c, kSrgbGammaExponent) - kSrgbGammaOffset + 0.5f);
+    return to_channel(kSrgbGammaScale * power(c, kSrgbGammaExponent) - kSrgbGammaOffset + 0.5f);
   return 255;  // above 1, or not a number
 }
 
@@ -75,7 +82,7 @@ Color branch_color(ViewMode palette, bool is_dir, float hue, float j, float leve
 
 // The ramp colour as floats (already truncated to whole channels).
 RampStop heat_ramp(double ratio) {
-  float t = std::pow(static_cast<float>(ratio), kHeatExponent);
+  float t = power(static_cast<float>(ratio), kHeatExponent);
   if (t < 0.0f) t = 0.0f;
   if (t > 1.0f) t = 1.0f;
   if (std::isnan(t)) return kHeatRamp[4];

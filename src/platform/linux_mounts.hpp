@@ -25,6 +25,7 @@ namespace platform {
 // One mount: the fields of a mountinfo line the drive list needs.
 struct MountEntry {
   std::string mount_path;       // where it is mounted, escapes undone (bytes)
+  std::string fs_root;          // the folder of its filesystem seen there ("/", "/@home")
   std::string fs_type;          // "ext4", "nfs4", "fuse.sshfs"
   std::string source;           // "/dev/sda1", "server:/export", escapes undone
   std::uint32_t dev_major = 0;  // the device number the kernel gives the mount
@@ -72,12 +73,20 @@ bool holds_real_data(const MountEntry& mount);
 // path mounted again later is hidden by the later mount.
 std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts);
 
-// One mount per device (the shortest mount path; the first in byte order
-// among equals), sorted by mount path in byte order.
-std::vector<MountEntry> one_per_device(std::vector<MountEntry> mounts);
+// One mount per (device, filesystem root) at its shortest mount path (the
+// first in byte order among equals), and none whose filesystem root lies
+// inside the root of another kept mount of the same device (a bind mount of
+// a subfolder shows nothing its volume does not). So btrfs subvolumes @ on /
+// and @home on /home are two volumes. Sorted by mount path in byte order.
+std::vector<MountEntry> one_per_filesystem_root(std::vector<MountEntry> mounts);
 
-// data_mounts, then one_per_device.
-std::vector<MountEntry> choose_volume_mounts(std::vector<MountEntry> mounts);
+// Tells whether a mount path is a folder (a file bind-mounted into a
+// container, /etc/hosts, is no volume to scan).
+using IsFolder = bool (*)(const std::string& path);
+
+// The mounts that become volumes: data_mounts, then those whose mount path
+// is_folder accepts, then one_per_filesystem_root.
+std::vector<MountEntry> choose_volume_mounts(std::vector<MountEntry> mounts, IsFolder is_folder);
 
 // ---------------------------------------------------------------------------
 // Labels and disks

@@ -6,6 +6,7 @@
 // folders, mounted volumes) are left out of the listing altogether.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,13 +14,29 @@
 
 namespace platform {
 
+// A folder's mount as a listing sees it: the mount id where the system
+// reports one, else its device number. Only compared for equality.
+using MountKey = std::uint64_t;
+
+// The mount of a folder nobody has seen yet: the scan root.
+constexpr MountKey kUnknownMount = ~MountKey{0};
+
+// What examining an entry found (POSIX; see examine_entries).
+enum class EntryVerdict : std::uint8_t {
+  Unexamined,
+  Keep,
+  Drop,          // vanished, a link to a folder, or a mount's root
+  Unexaminable,  // kept as the listing typed it, at size 0; the folder is not fully readable
+};
+
 // One entry of a listing; its name lies in FolderListing::names.
 struct ListedName {
-  std::uint32_t name_offset = 0;  // in native units
-  std::uint32_t name_size = 0;    // in native units
-  std::uint64_t size = 0;         // bytes; 0 for folders
-  std::uint64_t device = 0;       // a folder's volume as seen here (POSIX); 0 = unknown
+  std::uint32_t name_offset = 0;      // in native units
+  std::uint32_t name_size = 0;        // in native units
+  std::uint64_t size = 0;             // bytes; 0 for folders
+  MountKey mount = kUnknownMount;     // a folder's mount as seen here (POSIX)
   bool is_dir = false;
+  EntryVerdict verdict = EntryVerdict::Keep;
 };
 
 // The entries of one folder in listing order. Reused from folder to folder by
@@ -27,29 +44,80 @@ struct ListedName {
 struct FolderListing {
   NativeString names;  // all names, back to back
   std::vector<ListedName> entries;
+  int folder = -1;                   // POSIX, between the steps: the open folder
+  MountKey mount = kUnknownMount;    // POSIX, between the steps: the folder's mount
 };
 
 inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
   return NativeView(l.names).substr(e.name_offset, e.name_size);
 }
 
+// How listing a folder went.
+enum class ListOutcome {
+  Listed,       // every entry is in the listing; an empty folder is listed too
+  Unreadable,   // could not be opened (no entries), or broke off (entries so far)
+  NotFollowed,  // no longer the folder its parent listed: now a link or a mount
+};
+
 // Replaces out's contents by the entries of the folder at path ("." and ".."
-// skipped). Returns false when the folder counts as unreadable: it could not
-// be opened (out is then empty), or its listing broke off (out keeps the
-// entries read so far). An empty folder is readable.
+// skipped).
 //
-// POSIX: a symbolic link to a folder and a folder on another device are left
-// out; other non-folders are files at their lstat size; an entry that
-// vanished before it could be examined is left out. Paths longer than
-// PATH_MAX are listed too. device is the folder's volume as its parent's
-// listing reported it (ListedName::device), which spares asking again; 0 when
-// unknown (the scan root).
+// POSIX: a symbolic link to a folder and a folder that is the root of a mount
+// (its mount differs from this folder's: a bind mount, another filesystem;
+// an unmounted btrfs subvolume is an ordinary folder) are left out; other
+// non-folders are files at their lstat size; an entry that vanished before it
+// could be examined is left out. Paths longer than PATH_MAX are listed too.
+// mount is the folder's mount as its parent's listing reported it
+// (ListedName::mount): the folder is opened without following a link and must
+// still lie on that mount and not be a mount's root, else nothing is listed
+// and the outcome is NotFollowed. kUnknownMount for the scan root, which may
+// be reached through a link and lie on any mount.
 //
 // Windows: FindFirstFileExW over the folder joined with "*" (with the "\\?\"
 // form where the path needs it, so any depth works); a folder with the
 // reparse-point attribute is left out, an offline or recall-on-access file
-// counts with size 0; "not found" is an empty, readable folder. device is
-// not used.
-bool list_folder(const NativeString& path, std::uint64_t device, FolderListing& out);
+// counts with size 0; "not found" is an empty, readable folder. mount is not
+// used and the outcome is never NotFollowed.
+ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out);
+
+// ---------------------------------------------------------------------------
+// The same in steps, so that several threads can share the examining of one
+// large folder (on POSIX a metadata call per entry, most of the work), even
+// while its names are still being read
+// ---------------------------------------------------------------------------
+
+// True where entries need examining after they are read (POSIX); on Windows
+// the listing itself carries everything.
+#ifdef _WIN32
+constexpr bool kListingNeedsExamining = false;
+#else
+constexpr bool kListingNeedsExamining = true;
+#endif
+
+// Most entries, and most units of names, that one read_names call appends.
+constexpr std::size_t kMostNamesPerRead = 1536;
+constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
+
+// Step 1: opens the folder (list_folder says what is not followed). Listed
+// when its names can now be read, else the final outcome with out empty.
+// Windows: reads every name already.
+ListOutcome open_listing(const NativeString& path, MountKey mount, FolderListing& out);
+
+// Step 2: appends the next names, as many as one system call gives (within
+// the bounds above), as entries still to be examined. True while more may
+// follow; false once all are read, or when the listing broke off (outcome is
+// then Unreadable; the entries read so far stay). While it runs, other threads
+// may examine the entries appended before, if out.entries and out.names had
+// room for the bounds above (then nothing moves).
+bool read_names(FolderListing& out, ListOutcome& outcome);
+
+// Step 3: examines entries [first, last) of out. Calls over disjoint ranges
+// may run on different threads at the same time. Windows: nothing to do.
+void examine_entries(FolderListing& out, std::size_t first, std::size_t last);
+
+// Step 4: leaves out what examining dropped, keeping the listing order, and
+// closes the folder. Returns the outcome of the whole listing, given the
+// outcome of the reading.
+ListOutcome finish_folder(FolderListing& out, ListOutcome read);
 
 }  // namespace platform

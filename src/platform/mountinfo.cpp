@@ -8,6 +8,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/linux_mounts.hpp"
@@ -68,6 +69,13 @@ bool parse_device(std::string_view field, std::uint32_t& major, std::uint32_t& m
          b.ptr == end;
 }
 
+// True when folder lies strictly inside outer (both absolute, "/"-separated).
+bool lies_inside(std::string_view folder, std::string_view outer) {
+  if (folder == outer) return false;
+  if (outer == "/") return true;
+  return folder.size() > outer.size() && folder.starts_with(outer) && folder[outer.size()] == '/';
+}
+
 }  // namespace
 
 std::string unescape_octal(std::string_view field) {
@@ -92,7 +100,7 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   next_field(line, pos);  // mount id
   next_field(line, pos);  // parent id
   const std::string_view device = next_field(line, pos);
-  next_field(line, pos);  // root of the mount inside its filesystem
+  const std::string_view fs_root = next_field(line, pos);
   const std::string_view mount_point = next_field(line, pos);
   if (next_field(line, pos).empty()) return std::nullopt;  // mount options
   for (;;) {
@@ -104,11 +112,12 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   const std::string_view source = next_field(line, pos);
 
   MountEntry entry;
-  if (type.empty() || mount_point.empty() ||
+  if (type.empty() || mount_point.empty() || fs_root.empty() ||
       !parse_device(device, entry.dev_major, entry.dev_minor)) {
     return std::nullopt;
   }
   entry.mount_path = unescape_octal(mount_point);
+  entry.fs_root = unescape_octal(fs_root);
   entry.fs_type = unescape_octal(type);
   entry.source = unescape_octal(source);
   return entry;
@@ -159,23 +168,34 @@ std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts) {
   return out;
 }
 
-std::vector<MountEntry> one_per_device(std::vector<MountEntry> mounts) {
+std::vector<MountEntry> one_per_filesystem_root(std::vector<MountEntry> mounts) {
   std::sort(mounts.begin(), mounts.end(), [](const MountEntry& a, const MountEntry& b) {
     if (a.mount_path.size() != b.mount_path.size()) return a.mount_path.size() < b.mount_path.size();
     return a.mount_path < b.mount_path;
   });
-  std::set<std::pair<std::uint32_t, std::uint32_t>> seen;
-  std::vector<MountEntry> out;
+  std::set<std::tuple<std::uint32_t, std::uint32_t, std::string_view>> seen;
+  std::vector<MountEntry> shortest;
   for (MountEntry& m : mounts) {
-    if (seen.insert({m.dev_major, m.dev_minor}).second) out.push_back(std::move(m));
+    if (seen.insert({m.dev_major, m.dev_minor, m.fs_root}).second) shortest.push_back(m);
+  }
+  std::vector<MountEntry> out;
+  for (const MountEntry& m : shortest) {
+    const bool covered = std::any_of(shortest.begin(), shortest.end(), [&](const MountEntry& other) {
+      return &other != &m && other.dev_major == m.dev_major && other.dev_minor == m.dev_minor &&
+             lies_inside(m.fs_root, other.fs_root);
+    });
+    if (!covered) out.push_back(m);
   }
   std::sort(out.begin(), out.end(),
             [](const MountEntry& a, const MountEntry& b) { return a.mount_path < b.mount_path; });
   return out;
 }
 
-std::vector<MountEntry> choose_volume_mounts(std::vector<MountEntry> mounts) {
-  return one_per_device(data_mounts(std::move(mounts)));
+std::vector<MountEntry> choose_volume_mounts(std::vector<MountEntry> mounts, IsFolder is_folder) {
+  mounts = data_mounts(std::move(mounts));
+  // Before choosing per root, so that a file mount cannot stand in for its volume.
+  std::erase_if(mounts, [&](const MountEntry& m) { return !is_folder(m.mount_path); });
+  return one_per_filesystem_root(std::move(mounts));
 }
 
 }  // namespace platform

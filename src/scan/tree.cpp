@@ -5,14 +5,19 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "scan/invariant.hpp"
+#include "scan/saturating.hpp"
 #include "scan/scan.hpp"
 
 namespace scan {
 
 namespace {
 constexpr std::size_t kNameChunkBytes = 64 * 1024;
+// Folders with at least this many children are sorted on a copy of the sizes.
+constexpr std::size_t kKeyedSortFrom = 4096;
 }
 
 std::string_view keep_name(NameStore& store, std::string_view text) {
@@ -84,14 +89,25 @@ void roll_up(NodeTree& tree) {
   for (std::size_t i = v.size(); i-- > 1;) {
     const NodeIndex p = v[i].parent;
     if (p >= i) die_broken_invariant("parent index not below its child");
-    v[p].size += v[i].size;
-    v[p].files += v[i].files;
+    v[p].size = add_saturating(v[p].size, v[i].size);
+    v[p].files = add_saturating(v[p].files, v[i].files);
   }
 }
 
 void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node>& nodes) {
-  std::sort(children.begin(), children.end(),
-            [&](NodeIndex a, NodeIndex b) { return nodes[a].size > nodes[b].size; });
+  if (children.size() < kKeyedSortFrom) {
+    std::sort(children.begin(), children.end(),
+              [&](NodeIndex a, NodeIndex b) { return nodes[a].size > nodes[b].size; });
+    return;
+  }
+  // A large folder: sorting the sizes beside the indices, rather than
+  // looking each one up in the nodes at every comparison, keeps the work in
+  // the cache.
+  std::vector<std::pair<std::uint64_t, NodeIndex>> keyed(children.size());
+  for (std::size_t k = 0; k < children.size(); ++k) keyed[k] = {nodes[children[k]].size, children[k]};
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t k = 0; k < children.size(); ++k) children[k] = keyed[k].second;
 }
 
 void sort_tree(NodeTree& tree) {

@@ -1,10 +1,13 @@
 // The worker loop. Locks, in the order one pass takes them (never two at
 // once): stack (take an item), node (append), current folder (try only),
-// stack (queue subfolders).
+// stack (queue subfolders). A worker that finds no folder on the stack but a
+// large folder being examined takes batches of its entries instead of
+// waiting; the examining lock of that folder is taken with no other held.
 #include "scan/worker.hpp"
 
 #include "platform/list_folder.hpp"
 #include "platform/text.hpp"
+#include "scan/saturating.hpp"
 
 namespace scan {
 namespace {
@@ -30,14 +33,15 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     if (shared.cancel.load()) break;
     if (ctx.pending.load() == 0) break;
     if (ctx.work_stack.empty()) {
-      ctx.wake.wait(stack);
+      if (!help_examining(ctx, stack)) ctx.wake.wait(stack);
       continue;
     }
     WorkItem item = std::move(ctx.work_stack.back());
     ctx.work_stack.pop_back();
     stack.unlock();
 
-    if (!platform::list_folder(item.path, item.device, listing)) shared.unreadable.fetch_add(1);
+    const platform::ListOutcome outcome = list_item(ctx, item, listing);
+    if (outcome == platform::ListOutcome::Unreadable) shared.unreadable.fetch_add(1);
     entries.clear();
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
@@ -45,7 +49,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
       entries.push_back({keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir});
       if (!e.is_dir) {
         ++files;
-        bytes += e.size;
+        bytes = add_saturating(bytes, e.size);
       }
     }
 
@@ -55,9 +59,11 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
       base = append_children(ctx.arena, item.node, entries);
     }
 
-    shared.files.fetch_add(files);
-    shared.bytes.fetch_add(bytes);
-    shared.folders.fetch_add(1);
+    add_saturating(shared.files, files);
+    add_saturating(shared.bytes, bytes);
+    // A folder swapped for a link or a mount since its parent's listing stays
+    // an empty node and is no folder of this tree.
+    if (outcome != platform::ListOutcome::NotFollowed) shared.folders.fetch_add(1);
 
     if (shared.current_folder_lock.try_lock()) {
       shared.current_folder = platform::text_from_native(item.path);
@@ -68,7 +74,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     for (std::size_t k = 0; k < listing.entries.size(); ++k) {
       const platform::ListedName& e = listing.entries[k];
       if (!e.is_dir) continue;
-      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, e.device};
+      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, e.mount};
       platform::join_native(sub.path, platform::entry_name(listing, e));
       subfolders.push_back(std::move(sub));
     }

@@ -6,11 +6,13 @@
 // next folder, until no work is pending or the scan is cancelled.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <vector>
 
+#include "platform/list_folder.hpp"
 #include "platform/paths.hpp"
 #include "scan/scan.hpp"
 
@@ -20,8 +22,28 @@ namespace scan {
 struct WorkItem {
   NodeIndex node = 0;
   platform::NativeString path;  // the system's own form, never converted
-  std::uint64_t device = 0;      // its volume as the parent's listing saw it; 0 = unknown
+  platform::MountKey mount = platform::kUnknownMount;  // as the parent's listing saw it
 };
+
+// A large folder whose entries several workers examine at once (on Linux a
+// metadata call each, most of a scan's time): the worker listing it hands
+// out batches while it still reads names, and workers with no folder to list
+// take them. next and available change under lock and are read without it
+// as hints.
+struct SharedExamining {
+  platform::FolderListing* listing = nullptr;
+  std::mutex lock;                        // the examining lock, with done
+  std::condition_variable done;
+  std::atomic<std::size_t> next{0};       // first entry not yet handed out
+  std::atomic<std::size_t> available{0};  // entries that may be handed out
+  std::size_t in_flight = 0;              // batches being examined; under lock
+  std::size_t examined = 0;               // entries examined; under lock
+  std::atomic<unsigned> helpers{0};       // joined under the stack lock, left under lock
+};
+
+// Folders with at least this many entries are examined in shared batches.
+constexpr std::size_t kShareExaminingFrom = 256;
+constexpr std::size_t kExamineBatch = 64;
 
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
@@ -31,11 +53,23 @@ struct WorkerContext {
   // Folders queued or being listed; changed only under stack_lock.
   std::atomic<std::size_t> pending{1};
   std::condition_variable wake;  // used with stack_lock
+  // Large folders being examined with batches left to take; under stack_lock.
+  std::vector<SharedExamining*> examinings;
   std::mutex arena_lock;         // the node lock
   NodeTree arena;
 
   explicit WorkerContext(ScanShared& s) : shared(s) {}
 };
+
+// Lists the folder of item into listing: reads it, examines its entries
+// (a large folder with the help of idle workers) and finishes it.
+platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
+                                platform::FolderListing& listing);
+
+// Called with the stack lock held (by stack) when the stack is empty: takes
+// batches of a large folder being examined, if one has any, and returns true
+// with the lock held again; false at once when there is nothing to help with.
+bool help_examining(WorkerContext& ctx, std::unique_lock<std::mutex>& stack);
 
 // Runs one worker until no work is pending or the scan is cancelled. Names of
 // the entries it lists are kept in names, which must outlive the tree.

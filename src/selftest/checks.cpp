@@ -37,7 +37,8 @@ std::optional<NodeIndex> find_named(const scan::NodeTree& tree, std::string_view
 
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // NaN fails
 
-void check_tree(const scan::ScanResult& result, bool link_made, std::optional<NodeIndex> five, Report& report) {
+void check_tree(const scan::ScanResult& result, std::string_view root_text, bool link_made,
+                std::optional<NodeIndex> five, Report& report) {
   const scan::NodeTree& tree = result.nodes;
   const scan::Node& root = tree[0];
   const auto top = scan::children_of(tree, 0);
@@ -52,7 +53,8 @@ void check_tree(const scan::ScanResult& result, bool link_made, std::optional<No
   const bool ordered = names.size() >= 3 && names[0] == "b" && names[1] == "a" && names[2] == "c.bin";
   report_check(report, "由大到小排序", ordered, quoted_name_list(names));
 
-  std::string expected = result.root_path;
+  // From the folder the test made, not from the result: a wrong root path must show.
+  std::string expected(root_text);
   for (std::string_view part : {"b", "sub", "five.bin"}) {
     expected += platform::kSeparator;
     expected += part;
@@ -126,9 +128,10 @@ void check_texts_icon_drives(Report& report) {
 
 }  // namespace
 
-void run_checks(const scan::ScanResult& result, bool link_made, Report& report) {
+void run_checks(const scan::ScanResult& result, std::string_view root_text, bool link_made,
+                Report& report) {
   const std::optional<NodeIndex> five = find_named(result.nodes, "five.bin");
-  check_tree(result, link_made, five, report);
+  check_tree(result, root_text, link_made, five, report);
   check_treemap(result, five, report);
   check_rings(result, five, report);
   check_texts_icon_drives(report);

@@ -15,10 +15,11 @@ int run_selftest() {
 
   // The scan owns no thread of ours: it runs here and joins its workers.
   scan::ScanShared shared;
-  const scan::ScanResult result = scan::run_scan(platform::text_from_native(root.native()), shared);
+  const std::string root_text = platform::text_from_native(root.native());
+  const scan::ScanResult result = scan::run_scan(root_text, shared);
 
   Report report{&std::cout};
-  run_checks(result, link_made, report);
+  run_checks(result, root_text, link_made, report);
   remove_test_tree(root);
   report_summary(report);
   return static_cast<int>(report.failures);

@@ -73,9 +73,11 @@ void report_check(Report& report, std::string_view name, bool passed, std::strin
 // Prints "自我檢查全部通過", or "自我檢查有 {} 項失敗" with the failure count.
 void report_summary(Report& report);
 
-// Runs the 17 checks in order on a finished scan of the test tree (link_made:
+// Runs the 17 checks in order on a finished scan of the test tree (root_text:
+// the test folder's path as text, as the scan was started with; link_made:
 // whether the folder link was made before the scan).
-void run_checks(const scan::ScanResult& result, bool link_made, Report& report);
+void run_checks(const scan::ScanResult& result, std::string_view root_text, bool link_made,
+                Report& report);
 
 // ---------------------------------------------------------------------------
 // Detail texts

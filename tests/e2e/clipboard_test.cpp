@@ -15,15 +15,18 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "live_window.hpp"
 #include "png_file.hpp"
 #include "running_program.hpp"
 #include "temp_tree.hpp"
-#include "window_clicks.hpp"
 #include "xvfb_display.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::find_window;
+using e2e::first_row_centre;
+using e2e::veloran_env;
 
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
@@ -34,16 +37,6 @@ constexpr auto kPollPause = 100ms;
 // The folder the test copies the path of: blanks, a comma, a semicolon,
 // double quotes and CJK characters, none of which may be escaped or quoted.
 constexpr const char* kAwkwardName = "my \"dir\", 空白;x";
-
-std::vector<std::pair<std::string, std::string>> veloran_env(const e2e::XvfbDisplay& display) {
-  // The GL and X libraries keep allocations made through dlopen to the end of
-  // the process, so a sanitizer build runs the window without the leak check.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return {{"DISPLAY", display.name()},
-          {"LIBGL_ALWAYS_SOFTWARE", "1"},
-          {"WAYLAND_DISPLAY", ""},
-          {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}};
-}
 
 bool gone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 
@@ -70,7 +63,7 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
   const std::optional<e2e::PngImage> png = e2e::read_png(shot);
   ASSERT_TRUE(png) << "no picture";
-  const std::optional<int> row_y = e2e::first_row_centre(*png);
+  const std::optional<int> row_y = first_row_centre(*png);
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
   const std::filesystem::path log = tree.root() / "veloran.log";
@@ -80,7 +73,7 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   std::optional<std::string> window;
   for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
        !window && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
-    window = e2e::find_window(display.name());
+    window = find_window(display);
     if (!window) std::this_thread::sleep_for(kPollPause);
   }
   ASSERT_TRUE(window) << "no window; the program wrote:\n" << e2e::text_of(log);
@@ -103,5 +96,5 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   const int pid = veloran.pid();
   EXPECT_TRUE(veloran.stop(kStopGrace)) << "the program had to be killed";
   EXPECT_TRUE(gone(pid));
-  EXPECT_FALSE(e2e::find_window(display.name()));
+  EXPECT_FALSE(find_window(display));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "live_window.hpp"
 #include "png_file.hpp"
 #include "shot_checks.hpp"
 #include "temp_tree.hpp"
@@ -24,20 +25,11 @@ void fill(testsupport::TempTree& tree) {
   for (const e2e::TreeFile& f : e2e::kShotTree) tree.file(f.path, f.bytes);
 }
 
-// veloran with args on the display, the software renderer and no Wayland.
-// In a sanitizer build the leak check is off for the window: the GL and X
-// libraries keep allocations made through dlopen to the end of the process
-// (our own code's leaks are checked by the headless suites).
+// veloran with args on the display.
 e2e::ProgramRun run_veloran(const e2e::XvfbDisplay& display, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {VELORAN_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return e2e::run_program(argv,
-                          {{"DISPLAY", display.name()},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                           {"WAYLAND_DISPLAY", ""},
-                           {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}},
-                          kRunLimit);
+  return e2e::run_program(argv, e2e::veloran_env(display), kRunLimit);
 }
 
 std::string describe(const e2e::ProgramRun& run) {

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "live_window.hpp"
 #include "png_file.hpp"
 #include "running_program.hpp"
 #include "shot_checks.hpp"
-#include "window_clicks.hpp"
 
 namespace {
 

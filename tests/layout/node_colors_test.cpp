@@ -72,6 +72,11 @@ TEST(NodeColor, BranchAndHeatPalettes) {
       {"heat 0.001, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 0.001, {44, 111, 149}},
       {"heat not a number", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, nan, {230, 57, 70}},
       {"heat above 1", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 3.5, {230, 57, 70}},
+      // t = ratio^0.3 correctly rounded to single precision; a power one unit
+      // off in the last place (glibc's powf here) gives red 87 and 91.
+      {"heat 0x1.0d2296p-5, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 0x1.0d2296p-5, {86, 166, 134}},
+      {"heat 0x1.1a7244p-5, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 0x1.1a7244p-5, {90, 167, 133}},
+      {"heat 0x1.0d2296p-5, treemap file", ColorMode::Heat, ViewMode::Treemap, 0, 1, false, 0, 0x1.0d2296p-5, {81, 156, 126}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,6 +80,37 @@ TEST(RingLayout, TopRingFillsTheTurnAndDeeperNodesGoOutward) {
   EXPECT_NEAR(segs[3].end, segs[0].end, 1e-5f);
 }
 
+// Exact angles: each span is the size share narrowed to single precision,
+// times the single-precision turn, against the folder's full size, so a
+// dropped child leaves its share of the turn empty at the end.
+struct ExactSpanCase {
+  const char* name;
+  std::vector<std::uint64_t> sizes;  // files, largest first
+  std::vector<float> ends;           // of the ring-1 segments, in order
+};
+
+TEST(RingLayout, ExactSinglePrecisionAngles) {
+  const ExactSpanCase cases[] = {
+      {"a dropped child's share stays empty", {10000, 19}, {0x1.915c7ep+2f}},
+      {"worked example", {5000, 4000, 2000}, {0x1.6d9132p+1f, 0x1.4902acp+2f, 0x1.921fb6p+2f}},
+      {"share narrowed before the turn", {41607, 4010, 2926}, {0x1.58aabcp+2f, 0x1.79e2ap+2f, 0x1.921fb4p+2f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<layouttest::Entry> entries;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) entries.push_back(file("f" + std::to_string(i), c.sizes[i]));
+    const auto segs = top_rings(make_tree(entries));
+    ASSERT_EQ(segs.size(), c.ends.size());
+    float start = 0.0f;
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+      SCOPED_TRACE("segment " + std::to_string(i));
+      EXPECT_EQ(segs[i].start, start);
+      EXPECT_EQ(segs[i].end, c.ends[i]);
+      start = segs[i].end;
+    }
+  }
+}
+
 struct MinSpanCase {
   const char* name;
   std::uint64_t small;  // beside a file of 10000 bytes

@@ -62,6 +62,62 @@ TEST(TreemapRows, ColumnThenStripThenColumnWithAreasInProportion) {
   }
 }
 
+// Exact values: the widths, the area scale and the row thickness are single
+// precision where the layout says so, in its order of operations. Each row
+// fails when one of them is computed in double or reordered.
+struct ExactCase {
+  const char* name;
+  std::vector<std::uint64_t> sizes;  // files, largest first
+  Box rect;
+  std::vector<Box> tiles;
+};
+
+TEST(TreemapRows, ExactSinglePrecisionCorners) {
+  const ExactCase cases[] = {
+      {"worked example",
+       {5000, 4000, 2000},
+       {10, 20, 810, 620},
+       {{10, 20, 0x1.75a2e8p+8f, 620}, {0x1.75a2e8p+8f, 20, 810, 420}, {0x1.75a2e8p+8f, 420, 810, 620}}},
+      {"fractional rectangle: W x H rounded to single before the scale",
+       {7, 5, 3, 2, 1},
+       {0.3f, 0.7f, 977.1f, 613.9f},
+       {{0.3f, 0.7f, 0x1.7c2aa8p+8f, 613.9f},
+        {0x1.7c2aa8p+8f, 0.7f, 0x1.78ap+9f, 0x1.bea9e4p+8f},
+        {0x1.78ap+9f, 0.7f, 0x1.e88cccp+9f, 0x1.bea9e4p+8f},
+        {0x1.7c2aa8p+8f, 0x1.bea9e4p+8f, 0x1.850fap+9f, 613.9f},
+        {0x1.850fap+9f, 0x1.bea9e4p+8f, 0x1.e88cc6p+9f, 613.9f}}},
+      {"lengths summed in single precision past the right edge",
+       {991, 499, 313, 127, 61},
+       {1.5f, 2.25f, 1021.75f, 704.5f},
+       {{1.5f, 2.25f, 0x1.fd51aep+8f, 704.5f},
+        {0x1.fd51aep+8f, 2.25f, 1021.75f, 0x1.60ac3ap+8f},
+        {0x1.fd51aep+8f, 0x1.60ac3ap+8f, 0x1.9ebaf4p+9f, 704.5f},
+        {0x1.9ebaf4p+9f, 0x1.60ac3ap+8f, 1021.75f, 0x1.272bf2p+9f},
+        {0x1.9ebaf4p+9f, 0x1.272bf2p+9f, 0x1.fee004p+9f, 704.5f}}},
+      // The first file's column leaves a free width of 0.0093: every later
+      // child gets the empty rectangle at the free corner.
+      {"exhausted free side",
+       {1689988, 12},
+       {0, 0, 1300, 1300},
+       {{0, 0, 0x1.44ff68p+10f, 1300}, {0x1.44ff68p+10f, 0, 0x1.44ff68p+10f, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<layouttest::Entry> entries;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) entries.push_back(file("f" + std::to_string(i), c.sizes[i]));
+    const auto tree = make_tree(entries);
+    const auto tiles = top_layout(tree, c.rect);
+    ASSERT_EQ(tiles.size(), c.tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      SCOPED_TRACE("tile " + std::to_string(i));
+      EXPECT_EQ(tiles[i].x0, c.tiles[i].x0);
+      EXPECT_EQ(tiles[i].y0, c.tiles[i].y0);
+      EXPECT_EQ(tiles[i].x1, c.tiles[i].x1);
+      EXPECT_EQ(tiles[i].y1, c.tiles[i].y1);
+    }
+  }
+}
+
 // Two halves of a square make the worst ratio 2 with one member and 2 again
 // with both: an equal worst joins the row, and a square places it as a column.
 TEST(TreemapRows, EqualWorstRatioJoinsTheRowAndSquareGivesAColumn) {

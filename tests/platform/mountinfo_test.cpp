@@ -38,9 +38,17 @@ constexpr const char* kMountinfo =
     "\n"
     "42 27 8:48 / /broken rw ext4 /dev/sdd1 rw\n";  // no "-": not a mount line
 
-TEST(Mountinfo, ChosenMountsAreOnePerDeviceInPathOrder) {
-  const std::vector<MountEntry> chosen =
-      platform::choose_volume_mounts(platform::parse_mountinfo(kMountinfo));
+// Every mount path is a folder but the files that containers bind-mount.
+bool is_folder_here(const std::string& path) {
+  return path != "/etc/hosts" && path != "/etc/resolv.conf";
+}
+
+std::vector<MountEntry> choose(std::string_view mountinfo) {
+  return platform::choose_volume_mounts(platform::parse_mountinfo(mountinfo), is_folder_here);
+}
+
+TEST(Mountinfo, ChosenMountsAreOnePerVolumeInPathOrder) {
+  const std::vector<MountEntry> chosen = choose(kMountinfo);
   struct Expected {
     const char* path;
     const char* type;
@@ -64,14 +72,59 @@ TEST(Mountinfo, ChosenMountsAreOnePerDeviceInPathOrder) {
   }
 }
 
-TEST(Mountinfo, EqualPathLengthsOfOneDeviceKeepTheFirstInByteOrder) {
-  const std::vector<MountEntry> chosen = platform::choose_volume_mounts(platform::parse_mountinfo(
-      "1 0 8:1 / /b rw - ext4 /dev/sda1 rw\n"
-      "2 0 8:1 / /a rw - ext4 /dev/sda1 rw\n"
-      "3 0 8:2 / /c rw - ext4 /dev/sda2 rw\n"));
-  ASSERT_EQ(chosen.size(), 2u);
-  EXPECT_EQ(chosen[0].mount_path, "/a");
-  EXPECT_EQ(chosen[1].mount_path, "/c");
+// Which mount paths become volumes, for layouts of subvolumes, bind mounts
+// of subfolders and files bind-mounted into containers.
+TEST(Mountinfo, VolumesPerFilesystemRoot) {
+  const struct {
+    const char* layout;
+    const char* mountinfo;
+    std::vector<std::string> volumes;
+  } cases[] = {
+      {"equal path lengths of one root keep the first in byte order",
+       "1 0 8:1 / /b rw - ext4 /dev/sda1 rw\n"
+       "2 0 8:1 / /a rw - ext4 /dev/sda1 rw\n"
+       "3 0 8:2 / /c rw - ext4 /dev/sda2 rw\n",
+       {"/a", "/c"}},
+      {"btrfs desktop: subvolumes @ on / and @home on /home share one device number",
+       "29 1 0:27 /@ / rw,relatime shared:1 - btrfs /dev/nvme0n1p2 rw,subvol=/@\n"
+       "80 29 0:27 /@home /home rw,relatime shared:40 - btrfs /dev/nvme0n1p2 rw,subvol=/@home\n"
+       "81 29 0:27 /@snapshots /.snapshots rw - btrfs /dev/nvme0n1p2 rw,subvol=/@snapshots\n"
+       "82 29 0:27 /@home/u/share /srv/share rw - btrfs /dev/nvme0n1p2 rw,subvol=/@home\n",
+       {"/", "/.snapshots", "/home"}},
+      {"btrfs with its top level mounted: the subvolumes are folders inside it",
+       "29 1 0:27 /@ / rw - btrfs /dev/sda2 rw,subvol=/@\n"
+       "80 29 0:27 /@home /home rw - btrfs /dev/sda2 rw,subvol=/@home\n"
+       "81 29 0:27 / /mnt/pool rw - btrfs /dev/sda2 rw,subvolid=5\n",
+       {"/mnt/pool"}},
+      {"a subfolder bound at a shorter path than its volume's mount",
+       "30 1 8:1 / /mnt/disk rw - ext4 /dev/sda1 rw\n"
+       "31 1 8:1 /projects /p rw - ext4 /dev/sda1 rw\n"
+       "32 1 8:1 /projects/x/y /q rw - ext4 /dev/sda1 rw\n",
+       {"/mnt/disk"}},
+      {"subfolders of a volume whose own root is mounted nowhere",
+       "33 1 8:2 /exports /e rw - ext4 /dev/sda2 rw\n"
+       "34 1 8:2 /exports/sub /e2 rw - ext4 /dev/sda2 rw\n"
+       "35 1 8:2 /other /o rw - ext4 /dev/sda2 rw\n"
+       "36 1 8:2 /data /srv/data rw - ext4 /dev/sda2 rw\n"
+       "37 1 8:2 /database /srv/database rw - ext4 /dev/sda2 rw\n",
+       {"/e", "/o", "/srv/data", "/srv/database"}},
+      {"the same folder of two devices is two volumes",
+       "1 0 8:1 /data /a rw - ext4 /dev/sda1 rw\n"
+       "2 0 8:2 /data/x /b rw - ext4 /dev/sda2 rw\n",
+       {"/a", "/b"}},
+      {"container: files bound from the host's disk are no volumes",
+       "27 1 0:40 / / rw - overlay overlay rw,lowerdir=/l\n"
+       "28 27 254:1 /containers/c1/hosts /etc/hosts rw - ext4 /dev/vdb rw\n"
+       "29 27 254:1 /containers/c1/resolv.conf /etc/resolv.conf rw - ext4 /dev/vdb rw\n"
+       "30 27 254:1 /containers/c1/volumes/data /srv/volume/data rw - ext4 /dev/vdb rw\n",
+       {"/", "/srv/volume/data"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    std::vector<std::string> got;
+    for (const MountEntry& m : choose(c.mountinfo)) got.push_back(m.mount_path);
+    EXPECT_EQ(got, c.volumes);
+  }
 }
 
 TEST(Mountinfo, LineFieldsAroundOptionalFields) {
@@ -80,6 +133,7 @@ TEST(Mountinfo, LineFieldsAroundOptionalFields) {
       "btrfs /dev/nvme0n1p3 rw,subvol=/sub");
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->mount_path, "/mnt/x\ty");
+  EXPECT_EQ(entry->fs_root, "/sub");
   EXPECT_EQ(entry->fs_type, "btrfs");
   EXPECT_EQ(entry->source, "/dev/nvme0n1p3");
   EXPECT_EQ(entry->dev_major, 259u);

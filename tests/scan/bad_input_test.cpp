@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "forked.hpp"
 #include "scan_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -26,30 +27,12 @@ constexpr uid_t kNobody = 65534;
 // Scans path as an unprivileged user (in a child process when we are root,
 // since root reads everything) and returns "unreadable folders size files".
 std::string scan_unprivileged(const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
+  return testsupport::run_forked([&]() -> std::string {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return "cannot drop rights";
     const scan::ScanResult r = scan_path(path);
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "%llu %llu %llu %u",
-                                static_cast<unsigned long long>(r.unreadable),
-                                static_cast<unsigned long long>(r.folders),
-                                static_cast<unsigned long long>(r.nodes[0].size), r.nodes[0].files);
-    if (write(fds[1], line, static_cast<size_t>(n)) != n) _exit(4);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[128];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-  return out;
+    return std::to_string(r.unreadable) + " " + std::to_string(r.folders) + " " +
+           std::to_string(r.nodes[0].size) + " " + std::to_string(r.nodes[0].files);
+  });
 }
 
 // Makes a chain of folders whose full path is longer than PATH_MAX, with a

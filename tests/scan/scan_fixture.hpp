@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "scan/saturating.hpp"
 #include "scan/scan.hpp"
 
 namespace scantest {
@@ -44,12 +46,12 @@ inline void expect_consistent(const scan::ScanResult& r) {
       ASSERT_EQ(t[c].parent, i);
       ASSERT_LE(t[c].size, prev) << "children not largest first";
       prev = t[c].size;
-      size += t[c].size;
-      files += t[c].files;
+      size = scan::add_saturating(size, t[c].size);
+      files = scan::add_saturating(files, std::uint64_t{t[c].files});
     }
     if (n.is_dir) {
       ASSERT_EQ(n.size, size) << "folder total of node " << i;
-      ASSERT_EQ(n.files, files);
+      ASSERT_EQ(n.files, std::min<std::uint64_t>(files, UINT32_MAX));
     } else {
       ASSERT_EQ(n.child_count, 0u);
       ASSERT_EQ(n.files, 1u);

@@ -1,6 +1,14 @@
 // Totals, order and counts of finished scans of real trees.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "forked.hpp"
 #include "scan_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -83,6 +91,44 @@ TEST(Totals, WholeTreeAgreesForAnyWorkerCount) {
   }
 }
 
+// Large folders are examined by several workers at once, three of them at
+// the same time here, with links to folders among their entries: each keeps
+// exactly its own entries, in their places, whatever the number of workers.
+TEST(Totals, LargeFoldersExaminedTogetherKeepEveryEntry) {
+  testsupport::TempTree t;
+  constexpr int kFolders = 3, kFiles = 2500, kLinks = 300, kSubfolders = 40;
+  std::uint64_t bytes = 0;
+  for (int d = 0; d < kFolders; ++d) {
+    const std::string folder = "big" + std::to_string(d) + "/";
+    for (int i = 0; i < kFiles; ++i) {
+      const std::uint64_t size = static_cast<std::uint64_t>(i % 7 + d);
+      t.file(folder + "f" + std::to_string(i), size);
+      bytes += size;
+    }
+    for (int i = 0; i < kSubfolders; ++i) t.file(folder + "sub" + std::to_string(i) + "/x", 1000);
+    for (int i = 0; i < kLinks; ++i) t.symlink(folder + "link" + std::to_string(i), t.at(folder + "sub0"));
+    bytes += 1000 * kSubfolders;
+  }
+  for (unsigned workers : {1u, 2u, 8u}) {
+    SCOPED_TRACE(workers);
+    const scan::ScanResult r = scan_path(t.path(), workers);
+    expect_consistent(r);
+    EXPECT_EQ(r.nodes[0].size, bytes);
+    EXPECT_EQ(r.nodes[0].files, static_cast<std::uint32_t>(kFolders * (kFiles + kSubfolders)));
+    EXPECT_EQ(r.folders, 1u + kFolders * (1u + kSubfolders));
+    EXPECT_EQ(r.unreadable, 0u);
+    for (int d = 0; d < kFolders; ++d) {
+      const scan::Node& big = r.nodes[child_named(r, 0, "big" + std::to_string(d))];
+      EXPECT_EQ(big.child_count, static_cast<std::uint32_t>(kFiles + kSubfolders));
+      for (scan::NodeIndex c : scan::children_of(r.nodes, child_named(r, 0, "big" + std::to_string(d)))) {
+        const std::string_view name = scan::node_name(r.nodes[c]);
+        ASSERT_FALSE(name.starts_with("link")) << name;
+        ASSERT_EQ(r.nodes[c].is_dir, name.starts_with("sub")) << name;
+      }
+    }
+  }
+}
+
 TEST(Totals, TrailingSeparatorsLeaveTheRootName) {
   testsupport::TempTree t;
   t.file("x", 1);
@@ -112,4 +158,52 @@ TEST(WorkerCount, ProcessorCountIsClampedToTwoToEight) {
     unsigned processors, workers;
   } cases[] = {{0, 4}, {1, 2}, {2, 2}, {3, 3}, {6, 6}, {8, 8}, {16, 8}, {1024, 8}};
   for (const auto& c : cases) EXPECT_EQ(scan::worker_count(c.processors), c.workers) << c.processors;
+}
+
+// Sparse files on a tmpfs claim 2^63 - 1 bytes each: two fit in a total,
+// three do not. Totals stop at the largest value instead of wrapping, so a
+// folder never weighs less than what it holds.
+TEST(Totals, HugeSparseFilesSaturateTheTotals) {
+  testsupport::TempTree t;
+  t.folder("tmpfs");
+  const std::string mnt = t.path() + "/tmpfs";
+  constexpr off_t kHuge = INT64_MAX;
+  const std::string got = testsupport::run_forked([&]() -> std::string {
+    const std::string why = testsupport::enter_private_mounts();
+    if (!why.empty()) return "skip: " + why;
+    if (mount("veloran-test", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) return "skip: no tmpfs";
+    for (const char* rel : {"/three/a", "/three/b", "/three/c", "/two/a", "/two/b"}) {
+      const std::string p = mnt + rel;
+      mkdir(p.substr(0, p.rfind('/')).c_str(), 0755);
+      const int f = open(p.c_str(), O_WRONLY | O_CREAT, 0644);
+      if (f < 0 || ftruncate(f, kHuge) != 0) return "cannot make " + p;
+      close(f);
+    }
+    scan::ScanShared shared;
+    const scan::ScanResult r = scan::run_scan_with_workers(mnt, shared, 4);
+    const auto size_of = [&](std::string_view name) {
+      for (scan::NodeIndex c : scan::children_of(r.nodes, 0))
+        if (scan::node_name(r.nodes[c]) == name) return std::to_string(r.nodes[c].size);
+      return std::string("none");
+    };
+    return std::to_string(r.nodes[0].size) + " " + size_of("three") + " " + size_of("two") + " " +
+           std::to_string(shared.bytes.load()) + " " + std::to_string(r.nodes[0].files);
+  });
+  if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
+  const std::string max = std::to_string(UINT64_MAX);
+  EXPECT_EQ(got, max + " " + max + " " + std::to_string(UINT64_MAX - 1) + " " + max + " 5");
+}
+
+// File counts stop at their type's maximum too (a fixture: four billion real
+// files are out of reach).
+TEST(Totals, FileCountsSaturateInTheRollUp) {
+  scan::NodeTree tree;
+  scan::add_root(tree, "root");
+  const scan::ListedEntry entries[] = {{"a", 0, true}, {"b", 0, true}, {"c.bin", 9, false}};
+  scan::append_children(tree, 0, entries);
+  tree.items[1].files = UINT32_MAX - 1;
+  tree.items[2].files = 5;
+  scan::roll_up(tree);
+  EXPECT_EQ(tree.items[0].files, UINT32_MAX);
+  EXPECT_EQ(tree.items[0].size, 9u);
 }

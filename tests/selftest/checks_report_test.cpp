@@ -3,6 +3,7 @@
 // run goes on to the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
 
   std::ostringstream out;
   selftest::Report report{&out};
-  selftest::run_checks(result, false, report);
+  selftest::run_checks(result, tree.path(), false, report);
 
   const std::string sep(1, platform::kSeparator);
   const std::vector<std::string> expected = {
@@ -61,6 +62,31 @@ TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
   const bool drives_failed = lines[16].starts_with("[失敗] ");
   EXPECT_TRUE(drives_failed || lines[16] == "[OK]   列得到磁碟") << lines[16];
   EXPECT_EQ(report.failures, 9u + (drives_failed ? 1u : 0u));
+}
+
+// The line of the full-path check after a run over a scan of the real test tree.
+std::string full_path_line(const scan::ScanResult& result, const std::string& root_text) {
+  std::ostringstream out;
+  selftest::Report report{&out};
+  selftest::run_checks(result, root_text, true, report);
+  const std::vector<std::string> lines = lines_of(out.str());
+  return lines.size() > 5 ? lines[5] : "";
+}
+
+TEST(SelftestChecks, FullPathIsComparedWithTheTestFolderNotWithTheResult) {
+  testsupport::TempTree temp;
+  const std::filesystem::path root = temp.root() / "tree";
+  selftest::build_test_tree(root);
+  const std::string root_text = platform::text_from_native(root.native());
+  scan::ScanShared shared;
+  scan::ScanResult result = scan::run_scan(root_text, shared);
+  EXPECT_EQ(full_path_line(result, root_text), "[OK]   完整路徑組得回來");
+
+  // A result that names another root builds every full path on it: that must fail.
+  const std::string sep(1, platform::kSeparator);
+  result.root_path = temp.path() + sep + "elsewhere";
+  EXPECT_EQ(full_path_line(result, root_text),
+            "[失敗] 完整路徑組得回來　要 " + root_text + sep + "b" + sep + "sub" + sep + "five.bin");
 }
 
 }  // namespace

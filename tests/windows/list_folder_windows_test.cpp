@@ -24,7 +24,8 @@ struct Listed {
 
 Listed list(const std::wstring& path) {
   Listed out;
-  out.readable = platform::list_folder(path, 0, out.listing);
+  out.readable = platform::list_folder(path, platform::kUnknownMount, out.listing) ==
+                 platform::ListOutcome::Listed;
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include <stb_truetype.h>
 
@@ -90,12 +91,36 @@ FontFile match_font(FcPattern* pattern, Accept accept) {
   return file;
 }
 
-// The face of a collection whose family is name; 0 when none is.
-int face_named(const FontFile& file, const char* name) {
-  const int offset = stbtt_FindMatchingFont(file.data(), name, 0);
+// Name-table records read for a face's family: Windows platform, Unicode
+// BMP encoding, US English; the typographic family first, then the family.
+constexpr int kNamePlatformWindows = 3;
+constexpr int kNameEncodingUnicodeBmp = 1;
+constexpr int kNameLanguageEnglishUs = 0x409;
+constexpr int kNameIdsFamily[] = {16, 1};
+
+// Whether the UTF-16BE name-table string equals the ASCII text.
+bool name_equals(const char* utf16be, int bytes, std::string_view ascii) {
+  if (!utf16be || bytes != static_cast<int>(ascii.size() * 2)) return false;
+  for (std::size_t i = 0; i < ascii.size(); ++i)
+    if (utf16be[2 * i] != 0 || utf16be[2 * i + 1] != ascii[i]) return false;
+  return true;
+}
+
+// The face of a collection whose family in its name table is name; 0 when
+// none is. (stb_truetype's own matcher wants the style name appended.)
+int face_named(const FontFile& file, std::string_view name) {
   const int faces = stbtt_GetNumberOfFonts(file.data());
-  for (int i = 0; offset >= 0 && i < faces; ++i)
-    if (stbtt_GetFontOffsetForIndex(file.data(), i) == offset) return i;
+  for (int i = 0; i < faces; ++i) {
+    stbtt_fontinfo info;
+    const int offset = stbtt_GetFontOffsetForIndex(file.data(), i);
+    if (offset < 0 || !stbtt_InitFont(&info, file.data(), offset)) continue;
+    for (const int id : kNameIdsFamily) {
+      int bytes = 0;
+      const char* family = stbtt_GetFontNameString(&info, &bytes, kNamePlatformWindows,
+                                                   kNameEncodingUnicodeBmp, kNameLanguageEnglishUs, id);
+      if (name_equals(family, bytes, name)) return i;
+    }
+  }
   return 0;
 }
 

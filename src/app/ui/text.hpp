@@ -63,6 +63,11 @@ void begin_text_frame(ImGuiIO& io);
 // The texts of the current frame so far, in drawing order.
 const std::vector<DrawnText>& texts_this_frame();
 
+// A name or path as drawn on one line: every control character (C0, DEL and
+// C1, a newline too) shown as U+FFFD. Only for drawing: copied and opened
+// paths keep the real name.
+std::string one_line(std::string_view text);
+
 // Count of Unicode code points, and the first n of them, of a UTF-8 text.
 std::size_t code_point_count(std::string_view text);
 std::string_view first_code_points(std::string_view text, std::size_t n);

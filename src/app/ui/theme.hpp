@@ -61,6 +61,18 @@ inline constexpr Rgba kPopupFill{38, 38, 46};     // windows, pop-ups, menus, ho
 inline constexpr Rgba kPopupOutline{60, 60, 60};
 inline constexpr float kPopupOutlineWidth = 1.0f;
 inline constexpr float kPopupRadius = 6.0f;       // windows, pop-ups and menus
+
+// A soft shadow under a shape: the shape moved by offset and grown by
+// spread, its edge faded over blur points (half inside, half outside).
+struct Shadow {
+  ImVec2 offset;
+  float blur = 0;    // points
+  float spread = 0;  // points
+  Rgba color;
+};
+
+// Under context menus, hover texts and every other pop-up.
+inline const Shadow kPopupShadow{{6.0f, 10.0f}, 8.0f, 0.0f, {0, 0, 0, 96}};
 inline constexpr Rgba kRecessedFill{20, 20, 24};  // behind text entry and scroll bars
 inline constexpr float kWeakTextOpacity = 0.6f;   // weak text: the text colour faded
 inline constexpr float kDisabledOpacity = 0.5f;   // multiplies all a disabled widget draws

@@ -6,6 +6,7 @@
 #include "app/ui/widgets.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ const ImVec2 kMenuButtonPadding{2.0f, 0.0f};        // points; menus are tighter
 constexpr float kMenuButtonMinHeight = 18.0f;     // points
 constexpr float kHorizontalSeparatorSpace = 6.0f; // points taken by a menu separator
 constexpr float kSeparatorWidth = 1.0f;           // points
+constexpr int kShadowCornerSteps = 8;             // arc steps per corner of a shadow
+constexpr float kShadowMinSide = 0.1f;            // points a shadow keeps when its blur is clamped
 
 // What ImGui's button behaviour reported for one item.
 struct ItemState {
@@ -110,6 +113,77 @@ std::vector<std::string_view> wrap_lines(std::string_view text, float size_pt, f
     start = next;
   }
   return lines;
+}
+
+// A line one point across as the rectangle it covers: a plain filled
+// rectangle has no anti-aliased fringe, so the line lands on exactly its
+// pixel rows or columns in its own colour.
+void fill_line(ImDrawList* list, ImVec2 min, ImVec2 max, Rgba color) {
+  list->AddRectFilled(min, max, imgui_color(color));
+}
+
+// The shadow of the rounded rectangle [min, max]: the shape moved and grown,
+// solid inside, fading to nothing across blur points around its edge.
+void paint_shadow(ImDrawList* list, ImVec2 min, ImVec2 max, float radius, const Shadow& s) {
+  const ImVec2 a(min.x + s.offset.x - s.spread, min.y + s.offset.y - s.spread);
+  const ImVec2 b(max.x + s.offset.x + s.spread, max.y + s.offset.y + s.spread);
+  const float shorter = std::min(b.x - a.x, b.y - a.y);
+  if (s.color.a == 0 || !(shorter > kShadowMinSide)) return;
+  const float half = std::clamp(s.blur, 0.0f, shorter - kShadowMinSide) * 0.5f;
+  const float r = std::min(radius + s.spread + half, shorter * 0.5f);
+  const float inner = std::max(r - half, 0.0f);
+  const float outer = r + half;
+  const ImVec2 centres[4] = {{a.x + r, a.y + r}, {b.x - r, a.y + r}, {b.x - r, b.y - r}, {a.x + r, b.y - r}};
+
+  const ImU32 solid = imgui_color(styled(s.color));
+  const ImU32 clear = solid & ~IM_COL32_A_MASK;
+  const ImVec2 uv = list->_Data->TexUvWhitePixel;
+  constexpr int kPoints = 4 * (kShadowCornerSteps + 1);  // per contour
+  list->PrimReserve((kPoints - 2) * 3 + kPoints * 6, 2 * kPoints);
+  const unsigned base = list->_VtxCurrentIdx;
+  // Corners clockwise from the top left; vertex 2i on the solid contour,
+  // 2i + 1 on the faded one.
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k <= kShadowCornerSteps; ++k) {
+      const float angle = IM_PI * (1.0f + 0.5f * static_cast<float>(c) +
+                                   0.5f * static_cast<float>(k) / kShadowCornerSteps);
+      const ImVec2 d(std::cos(angle), std::sin(angle));
+      list->PrimWriteVtx(centres[c] + d * inner, uv, solid);
+      list->PrimWriteVtx(centres[c] + d * outer, uv, clear);
+    }
+  auto idx = [&](int i) { list->PrimWriteIdx(static_cast<ImDrawIdx>(base + static_cast<unsigned>(i))); };
+  for (int i = 2; i < kPoints; ++i) idx(0), idx(2 * (i - 1)), idx(2 * i);
+  for (int i = 0; i < kPoints; ++i) {
+    const int j = (i + 1) % kPoints;
+    idx(2 * i), idx(2 * i + 1), idx(2 * j + 1);
+    idx(2 * i), idx(2 * j + 1), idx(2 * j);
+  }
+}
+
+// ImGui draws no shadows, and a pop-up's own background, drawn first in its
+// list, would hide one drawn after it: pop-ups are begun without fill or
+// outline, and paint_popup_frame draws shadow, fill and outline instead.
+void push_unframed_popup() {
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, imgui_color(kTransparent));
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
+}
+
+void pop_unframed_popup() {
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+}
+
+// The frame of the current pop-up window, under its contents.
+void paint_popup_frame() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  ImDrawList* list = w->DrawList;
+  const ImVec2 min = w->Pos;
+  const ImVec2 max = w->Pos + w->Size;
+  list->PushClipRectFullScreen();
+  paint_shadow(list, min, max, w->WindowRounding, kPopupShadow);
+  list->AddRectFilled(min, max, imgui_color(kPopupFill), w->WindowRounding);
+  list->AddRect(min, max, imgui_color(kPopupOutline), w->WindowRounding, 0, kPopupOutlineWidth);
+  list->PopClipRect();
 }
 
 // Height of one line of text at size_pt.
@@ -219,9 +293,9 @@ void row_separator() {
   const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + ImVec2(kRowSeparatorWidth, frame_height()));
   ImGui::ItemSize(bb.GetSize());
   if (!ImGui::ItemAdd(bb, 0)) return;
-  const float x = bb.Min.x + kRowSeparatorWidth * 0.5f;
-  w->DrawList->AddLine(ImVec2(x, bb.Min.y), ImVec2(x, bb.Max.y),
-                       imgui_color(styled(kNonInteractiveOutline)), kSeparatorWidth);
+  const float x = IM_FLOOR(bb.Min.x);
+  fill_line(w->DrawList, ImVec2(x, bb.Min.y), ImVec2(x + kRowSeparatorWidth, bb.Max.y),
+            styled(kNonInteractiveOutline));
 }
 
 void horizontal_separator() {
@@ -232,16 +306,33 @@ void horizontal_separator() {
   // Zero width for the layout: the line follows the menu's width, never sets it.
   ImGui::ItemSize(ImVec2(0.0f, kHorizontalSeparatorSpace));
   if (!ImGui::ItemAdd(bb, 0)) return;
-  const float y = IM_FLOOR(bb.GetCenter().y) + 0.5f;
-  w->DrawList->AddLine(ImVec2(bb.Min.x, y), ImVec2(bb.Max.x, y),
-                       imgui_color(styled(kNonInteractiveOutline)), kSeparatorWidth);
+  const float y = IM_FLOOR(bb.GetCenter().y);
+  fill_line(w->DrawList, ImVec2(bb.Min.x, y), ImVec2(bb.Max.x, y + kSeparatorWidth),
+            styled(kNonInteractiveOutline));
 }
 
 void hover_text(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;
+  push_unframed_popup();
   ImGui::BeginTooltip();
+  pop_unframed_popup();
+  paint_popup_frame();
   label(text);
   ImGui::EndTooltip();
+}
+
+bool begin_context_menu() {
+  push_unframed_popup();
+  const bool open = ImGui::BeginPopupContextItem();
+  pop_unframed_popup();
+  if (open) paint_popup_frame();
+  return open;
+}
+
+void end_popup() { ImGui::EndPopup(); }
+
+void panel_edge(ImVec2 min, ImVec2 max) {
+  fill_line(ImGui::GetBackgroundDrawList(ImGui::GetMainViewport()), min, max, kSeparator);
 }
 
 void vertical_space(float pt) {
@@ -277,15 +368,16 @@ void row_next(Row& row, float item_width) { row_next(row, ImVec2(item_width, row
 
 void row_next(Row& row, ImVec2 item_size) {
   const ImVec2 gap = ImGui::GetStyle().ItemSpacing;
-  float x = row.first ? row.left : row.next_x + gap.x;
+  float x = row.left_started ? row.next_x + gap.x : row.left;
   if (row.first) {
     row.bottom = row.top + row.line_height;
-  } else if (row.wrap && x + item_size.x > row.right) {
+  } else if (row.left_started && row.wrap && x + item_size.x > row.right) {
     row.top = IM_FLOOR(row.bottom + gap.y);
     row.bottom = row.top + row.line_height;
     x = row.left;
   }
   row.first = false;
+  row.left_started = true;
   row.bottom = std::max(row.bottom, row.top + item_size.y);
   row.next_x = x + item_size.x;
   const float y = row.top + std::max(0.0f, (row.line_height - item_size.y) * 0.5f);
@@ -316,6 +408,15 @@ void end_row(const Row& row) {
   w->DC.CursorPos = ImVec2(line_start_x(w), IM_FLOOR(bottom + ImGui::GetStyle().ItemSpacing.y));
   w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, bottom);
 }
+
+void push_row_clip_before_right_items(const Row& row) {
+  const float limit = row.right_first ? row.right : row.right_x - ImGui::GetStyle().ItemSpacing.x;
+  const ImVec2 clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
+  const ImVec2 clip_max = ImGui::GetWindowDrawList()->GetClipRectMax();
+  ImGui::PushClipRect(ImVec2(clip_min.x, clip_min.y), ImVec2(IM_FLOOR(limit), clip_max.y), true);
+}
+
+void pop_row_clip() { ImGui::PopClipRect(); }
 
 bool row_button(Row& row, std::string_view text, bool enabled) {
   row_next(row, button_size(text));

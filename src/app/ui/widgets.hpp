@@ -53,6 +53,21 @@ void horizontal_separator();
 // Shows text as the toolkit's hover text while the last item is hovered.
 void hover_text(std::string_view text);
 
+// ---------------------------------------------------------------------------
+// Pop-ups and lines
+// ---------------------------------------------------------------------------
+
+// The context menu of the last item (opened by a secondary click on it),
+// framed like every pop-up: shadow, fill, outline. When it returns true, add
+// the entries and call end_popup.
+bool begin_context_menu();
+void end_popup();
+
+// A separator along a panel's edge, filling [min, max) (one point across), on
+// the layer below every window: the panels leave that strip free, and
+// pop-ups and menus cover it.
+void panel_edge(ImVec2 min, ImVec2 max);
+
 // Empty space of exactly pt points below the last item (the widget gap is not
 // added); the next item starts there.
 void vertical_space(float pt);
@@ -75,6 +90,7 @@ struct Row {
   float next_x = 0;       // where the current line's last item ends
   float right_x = 0;      // left edge of the items placed from the right
   bool right_first = true;
+  bool left_started = false;  // an item was placed from the left
 };
 
 Row begin_row(bool wrap);
@@ -88,6 +104,11 @@ void row_next(Row& row, ImVec2 item_size);
 void row_next_from_right(Row& row, ImVec2 item_size);
 // Ends the row: the next item goes below its last line.
 void end_row(const Row& row);
+// Clips what is drawn next to the part of the row left of the items placed
+// from the right, less the gap before them, so that nothing runs under them.
+// Place the right-hand items first; pop_row_clip ends the clip.
+void push_row_clip_before_right_items(const Row& row);
+void pop_row_clip();
 
 // Widgets placed in a row.
 bool row_button(Row& row, std::string_view text, bool enabled = true);

@@ -44,9 +44,9 @@ std::vector<TooltipLine> tooltip_lines(const scan::ScanResult& result, scan::Nod
   const scan::NodeTree& nodes = result.nodes;
   const scan::Node& n = node_at(nodes, node);
   std::vector<TooltipLine> lines;
-  lines.push_back({std::string(n.is_dir ? "📁" : "📄") + " " + std::string(scan::node_name(n)),
+  lines.push_back({std::string(n.is_dir ? "📁" : "📄") + " " + ui::one_line(scan::node_name(n)),
                    ui::kLightGold, kNamePt});
-  lines.push_back({scan::node_full_path(result, node), ui::kSecondaryText, kPathPt});
+  lines.push_back({ui::one_line(scan::node_full_path(result, node)), ui::kSecondaryText, kPathPt});
   lines.push_back({layout::format_size(n.size) + "　佔目前畫面 " +
                        one_decimal(share_percent(n.size, node_at(nodes, view_root).size)) +
                        "%　佔整個掃描 " + one_decimal(share_percent(n.size, node_at(nodes, 0).size)) +
@@ -86,8 +86,9 @@ void show_chart_tooltip(const scan::ScanResult& result, scan::NodeIndex view_roo
   ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec4 screen(vp->Pos.x, vp->Pos.y, vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y);
   const TooltipBox box = tooltip_box(screen, pointer, sizes);
-  const ImVec2 a = box.min;
-  const ImVec2 b(a.x + box.size.x, a.y + box.size.y);
+  // On whole pixels, so that the one-point outline covers exactly one row and column.
+  const ImVec2 a = pixel_corner(box.min);
+  const ImVec2 b = pixel_corner(ImVec2(box.min.x + box.size.x, box.min.y + box.size.y));
 
   ImDrawList* painter = ImGui::GetForegroundDrawList();  // the main viewport's, above every window
   painter->AddRectFilled(a, b, ui::imgui_color(kBoxFill), kCornerRadiusPt);

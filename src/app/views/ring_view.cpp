@@ -222,9 +222,10 @@ scan::NodeIndex ring_node_to_enter(const scan::NodeTree& nodes, scan::NodeIndex 
   return n.is_dir ? node : n.parent;
 }
 
-std::string ring_label_text(std::string_view name, float usable_width) {
+std::string ring_label_text(std::string_view raw_name, float usable_width) {
+  const std::string name = ui::one_line(raw_name);
   const float w = ui::text_size(kLabelPt, name).x;
-  if (!(w > usable_width - kLabelFitMarginPt)) return std::string(name);
+  if (!(w > usable_width - kLabelFitMarginPt)) return name;
   const auto chars = static_cast<float>(ui::code_point_count(name));
   float keep = std::floor((usable_width - kLabelCutMarginPt) * chars / w);
   if (!(keep > 0.0f)) keep = 0.0f;
@@ -234,8 +235,9 @@ std::string ring_label_text(std::string_view name, float usable_width) {
   return text;
 }
 
-std::string centre_name(std::string_view name) {
-  if (ui::code_point_count(name) <= kCentreNameChars) return std::string(name);
+std::string centre_name(std::string_view raw_name) {
+  const std::string name = ui::one_line(raw_name);
+  if (ui::code_point_count(name) <= kCentreNameChars) return name;
   std::string text(ui::first_code_points(name, kCentreNameChars));
   text += kEllipsis;
   return text;

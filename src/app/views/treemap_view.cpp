@@ -217,14 +217,14 @@ TileTexts tile_texts(const scan::Node& node, const layout::TreemapTile& tile, Im
   TileTexts t;
   if (tile.is_dir) {
     t.shown = tile.show_label;
-    if (t.shown) t.first = std::string(scan::node_name(node)) + "　" + layout::format_size(node.size);
+    if (t.shown) t.first = ui::one_line(scan::node_name(node)) + "　" + layout::format_size(node.size);
     return t;
   }
   const float w = b.x - a.x;
   const float h = b.y - a.y;
   if (!(w > kFileNameMinWidthPt && h > kFileNameMinHeightPt)) return t;
   t.shown = true;
-  t.first = std::string(scan::node_name(node));
+  t.first = ui::one_line(scan::node_name(node));
   if (h > kFileSizeMinHeightPt) t.second = layout::format_size(node.size);
   return t;
 }

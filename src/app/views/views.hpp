@@ -228,11 +228,20 @@ inline std::string one_decimal(double v) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-// Rounded-rectangle outline whose stroke lies inside (a, b).
+// A point rounded to the nearest pixel corner.
+inline ImVec2 pixel_corner(ImVec2 p) { return ImVec2(std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)); }
+
+// Rounded-rectangle outline whose stroke lies inside (a, b), taken to the
+// nearest pixel corners, so that a stroke of whole points covers whole pixel
+// rows and columns. AddRect itself strokes half a pixel inside the corners it
+// is given; the stroke's middle is to lie half the width inside.
 inline void outline_inside(ImDrawList* painter, ImVec2 a, ImVec2 b, float radius, float width,
                            ui::Rgba color) {
+  const ImVec2 p = pixel_corner(a);
+  const ImVec2 q = pixel_corner(b);
   const float h = width * 0.5f;
-  painter->AddRect(ImVec2(a.x + h, a.y + h), ImVec2(b.x - h, b.y - h), ui::imgui_color(color),
+  const float in = h - 0.5f;
+  painter->AddRect(ImVec2(p.x + in, p.y + in), ImVec2(q.x - in, q.y - in), ui::imgui_color(color),
                    radius > h ? radius - h : 0.0f, ImDrawFlags_None, width);
 }
 

@@ -52,13 +52,8 @@ std::string label_of(const MountEntry& m) {
 }  // namespace
 
 std::vector<Volume> list_volumes() {
-  std::vector<MountEntry> mounts = data_mounts(parse_mountinfo(read_mountinfo()));
-  // Before one per device, so that a file mount cannot stand in for its device.
-  std::erase_if(mounts, [](const MountEntry& m) { return !is_folder(m.mount_path); });
-  mounts = one_per_device(std::move(mounts));
-
   std::vector<Volume> out;
-  for (const MountEntry& m : mounts) {
+  for (const MountEntry& m : choose_volume_mounts(parse_mountinfo(read_mountinfo()), is_folder)) {
     struct statvfs space;
     if (statvfs(m.mount_path.c_str(), &space) != 0) continue;
     const std::uint64_t total = std::uint64_t{space.f_blocks} * space.f_frsize;

@@ -58,24 +58,36 @@ void add_entry(FolderListing& out, const WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
-bool list_folder(const NativeString& path, std::uint64_t, FolderListing& out) {
+// The find data carries every entry's attributes and size: opening reads all.
+ListOutcome open_listing(const NativeString& path, MountKey, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
   const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
-  if (pattern.empty()) return false;
+  if (pattern.empty()) return ListOutcome::Unreadable;
 
   WIN32_FIND_DATAW data{};
   const HANDLE search = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.c_str()), FindExInfoBasic,
                                          &data, FindExSearchNameMatch, nullptr, 0);
   // The root of an empty volume has no "." and ".." and reports "not found".
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (search == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? ListOutcome::Listed : ListOutcome::Unreadable;
 
   do {
     add_entry(out, data);
   } while (FindNextFileW(search, &data));
   const DWORD error = GetLastError();
   FindClose(search);
-  return error == ERROR_NO_MORE_FILES;
+  return error == ERROR_NO_MORE_FILES ? ListOutcome::Listed : ListOutcome::Unreadable;
+}
+
+bool read_names(FolderListing&, ListOutcome&) { return false; }
+
+void examine_entries(FolderListing&, std::size_t, std::size_t) {}
+
+ListOutcome finish_folder(FolderListing&, ListOutcome read) { return read; }
+
+ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
+  return open_listing(path, mount, out);
 }
 
 }  // namespace platform

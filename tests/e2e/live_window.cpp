@@ -1,0 +1,147 @@
+#include "live_window.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace e2e {
+namespace {
+
+constexpr auto kToolLimit = std::chrono::seconds(10);
+
+// Where the side list's rows are found in a picture of the window: the
+// accent strip of a row is 4 points wide at the panel's 8-point margin and
+// spans the row's 27 points less 3 at each end.
+constexpr std::uint32_t kStripX = 10;
+constexpr std::uint32_t kStripMinRun = 19;  // 21 points, less what the rounded ends take
+constexpr std::uint32_t kStripMaxRun = 23;
+const Rgb kPanelFill{26, 26, 32};
+
+// XWD files: a header of 25 big-endian 32-bit fields, the window name, the
+// colour map, then the pixel rows.
+constexpr std::size_t kXwdHeaderFields = 25;
+enum XwdField {
+  kHeaderSize = 0,
+  kPixmapFormat = 2,
+  kWidth = 4,
+  kHeight = 5,
+  kByteOrder = 7,
+  kBitsPerPixel = 11,
+  kBytesPerLine = 12,
+  kRedMask = 14,
+  kGreenMask = 15,
+  kBlueMask = 16,
+  kColormapEntries = 19,
+};
+constexpr std::uint32_t kZPixmap = 2;
+constexpr std::size_t kXwdColorBytes = 12;
+
+std::uint32_t big_endian(const std::string& d, std::size_t at) {
+  return std::uint32_t{static_cast<unsigned char>(d[at])} << 24 |
+         std::uint32_t{static_cast<unsigned char>(d[at + 1])} << 16 |
+         std::uint32_t{static_cast<unsigned char>(d[at + 2])} << 8 | static_cast<unsigned char>(d[at + 3]);
+}
+
+// The 8-bit channel under mask in pixel (masks of 8 bits, as on a 24-bit screen).
+std::uint8_t channel(std::uint32_t pixel, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1u)) ++shift;
+  return static_cast<std::uint8_t>((pixel & mask) >> shift);
+}
+
+std::optional<PngImage> parse_xwd(const std::string& d) {
+  if (d.size() < kXwdHeaderFields * 4) return std::nullopt;
+  std::uint32_t h[kXwdHeaderFields];
+  for (std::size_t i = 0; i < kXwdHeaderFields; ++i) h[i] = big_endian(d, i * 4);
+  if (h[kPixmapFormat] != kZPixmap || h[kBitsPerPixel] != 32) return std::nullopt;
+  const std::size_t start = std::size_t{h[kHeaderSize]} + std::size_t{h[kColormapEntries]} * kXwdColorBytes;
+  const std::size_t line = h[kBytesPerLine];
+  PngImage image;
+  image.width = h[kWidth];
+  image.height = h[kHeight];
+  if (line < std::size_t{image.width} * 4 || d.size() < start + line * image.height) return std::nullopt;
+  image.rgba.resize(std::size_t{image.width} * image.height * 4);
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::size_t at = start + y * line + std::size_t{x} * 4;
+      const auto b = [&](std::size_t k) { return std::uint32_t{static_cast<unsigned char>(d[at + k])}; };
+      const std::uint32_t pixel = h[kByteOrder] == 0 ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
+                                                     : b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24;
+      std::uint8_t* out = &image.rgba[(std::size_t{y} * image.width + x) * 4];
+      out[0] = channel(pixel, h[kRedMask]);
+      out[1] = channel(pixel, h[kGreenMask]);
+      out[2] = channel(pixel, h[kBlueMask]);
+      out[3] = 255;
+    }
+  return image;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> veloran_env(const XvfbDisplay& display) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {{"DISPLAY", display.name()},
+          {"LIBGL_ALWAYS_SOFTWARE", "1"},
+          {"WAYLAND_DISPLAY", ""},
+          {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0"}};
+}
+
+ProgramRun x_tool(const XvfbDisplay& display, const std::vector<std::string>& argv) {
+  return x_tool(display.name(), argv);
+}
+
+ProgramRun x_tool(const std::string& display_name, const std::vector<std::string>& argv) {
+  return run_program(argv, {{"DISPLAY", display_name}}, kToolLimit);
+}
+
+std::optional<std::string> find_window(const XvfbDisplay& display) { return find_window(display.name()); }
+
+std::optional<std::string> find_window(const std::string& display_name) {
+  const ProgramRun run = x_tool(display_name, {VELORAN_XDOTOOL, "search", "--name", "^Veloran"});
+  const std::string id = run.out.substr(0, run.out.find('\n'));
+  if (run.exit_code != 0 || id.empty()) return std::nullopt;
+  return id;
+}
+
+std::string clipboard(const std::string& display_name) {
+  return x_tool(display_name, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
+}
+
+void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y, int entry_offset_y,
+                          int attempt) {
+  const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
+  x_tool(display_name, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
+                        std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove", "--window",
+                        window, std::to_string(kRowClickX + kEntryOffsetX), std::to_string(row_y + entry_offset_y),
+                        "sleep", pause, "click", "1", "sleep", pause});
+}
+
+std::string text_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window) {
+  const ProgramRun run = x_tool(display, {VELORAN_XWD, "-id", window, "-silent"});
+  if (run.exit_code != 0) return std::nullopt;
+  return parse_xwd(run.out);
+}
+
+std::optional<int> first_row_centre(const PngImage& png) {
+  std::uint32_t y = 0;
+  while (y < png.height) {
+    const Rgb c = png.at(kStripX, y);
+    std::uint32_t end = y + 1;
+    while (end < png.height && png.at(kStripX, end) == c) ++end;
+    const std::uint32_t run = end - y;
+    if (!(c == kPanelFill) && run >= kStripMinRun && run <= kStripMaxRun) return static_cast<int>((y + end) / 2);
+    y = end;
+  }
+  return std::nullopt;
+}
+
+}  // namespace e2e

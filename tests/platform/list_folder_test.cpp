@@ -1,0 +1,94 @@
+// Listing one folder on Linux: what is left out, and a folder that is no
+// longer what its parent's listing saw when it is opened.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "forked.hpp"
+#include "platform/list_folder.hpp"
+#include "temp_tree.hpp"
+
+namespace {
+
+using platform::ListOutcome;
+
+const platform::ListedName* entry_named(const platform::FolderListing& l, std::string_view name) {
+  for (const platform::ListedName& e : l.entries)
+    if (platform::entry_name(l, e) == name) return &e;
+  return nullptr;
+}
+
+std::string outcome_text(ListOutcome o) {
+  switch (o) {
+    case ListOutcome::Listed: return "listed";
+    case ListOutcome::Unreadable: return "unreadable";
+    case ListOutcome::NotFollowed: return "not followed";
+  }
+  return "?";
+}
+
+// What a listing of path gives: its outcome and its entries' names.
+std::string listed(const std::string& path, platform::MountKey mount) {
+  platform::FolderListing l;
+  std::string out = outcome_text(platform::list_folder(path, mount, l));
+  for (const platform::ListedName& e : l.entries) out += " " + std::string(platform::entry_name(l, e));
+  return out;
+}
+
+// The parent lists sub as a folder; before sub is opened it is swapped for a
+// link to another folder, or for a file. Neither is followed; the scan root
+// may still be reached through a link.
+TEST(ListFolder, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
+  testsupport::TempTree t;
+  t.file("sub/inside.bin", 5);
+  t.file("elsewhere/other.bin", 9);
+  platform::FolderListing parent;
+  ASSERT_EQ(platform::list_folder(t.path(), platform::kUnknownMount, parent), ListOutcome::Listed);
+  const platform::ListedName* sub = entry_named(parent, "sub");
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(sub->is_dir);
+  const platform::MountKey seen = sub->mount;
+  const std::string path = t.path() + "/sub";
+  EXPECT_EQ(listed(path, seen), "listed inside.bin");
+
+  std::filesystem::rename(path, t.path() + "/sub_before");
+  t.symlink("sub", t.at("elsewhere"));
+  EXPECT_EQ(listed(path, seen), "not followed");
+  EXPECT_EQ(listed(path, platform::kUnknownMount), "listed other.bin");  // a scan root
+
+  std::filesystem::remove(path);
+  t.file("sub", 3);
+  EXPECT_EQ(listed(path, seen), "not followed");
+  EXPECT_EQ(listed(path, platform::kUnknownMount), "unreadable");
+}
+
+// The same for a folder mounted over after its parent's listing; a listing
+// made after the mount leaves the mounted folder out altogether.
+TEST(ListFolder, AFolderMountedOverAfterItsListingIsNotFollowed) {
+  testsupport::TempTree t;
+  t.file("sub/inside.bin", 5);
+  t.file("plain/p.bin", 1);
+  const std::string got = testsupport::run_forked([&]() -> std::string {
+    const std::string why = testsupport::enter_private_mounts();
+    if (!why.empty()) return "skip: " + why;
+    platform::FolderListing parent;
+    platform::list_folder(t.path(), platform::kUnknownMount, parent);
+    const platform::ListedName* sub = entry_named(parent, "sub");
+    if (sub == nullptr) return "sub not listed";
+    const platform::MountKey seen = sub->mount;
+    const std::string path = t.path() + "/sub";
+    if (mount("veloran-test", path.c_str(), "tmpfs", 0, "size=1m") != 0)
+      return std::string("skip: no tmpfs: ") + std::strerror(errno);
+    return listed(path, seen) + " | " + listed(t.path(), platform::kUnknownMount) + " | " +
+           listed(path, platform::kUnknownMount);
+  });
+  if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
+  EXPECT_EQ(got, "not followed | listed plain | listed");
+}
+
+}  // namespace
