@@ -65,6 +65,12 @@ std::string compose_window_title(std::optional<platform::LocalDate> program_date
   return title;
 }
 
-std::string window_title() { return compose_window_title(platform::program_file_date(), platform::is_elevated()); }
+std::string window_title() {
+  // The program file's date first, then the administrator test: two
+  // statements, as the order of a call's arguments is not fixed.
+  const std::optional<platform::LocalDate> date = platform::program_file_date();
+  const bool elevated = platform::is_elevated();
+  return compose_window_title(date, elevated);
+}
 
 }  // namespace app

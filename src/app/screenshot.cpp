@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "platform/files.hpp"
 
 namespace app {
 namespace {
@@ -58,7 +59,7 @@ std::string write_png(const std::string& path, const CapturedImage& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != std::size_t{image.width} * image.height * 4)
     return "Invalid image size";
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = platform::open_file(path, "wb");
   if (!file) return std::strerror(errno);
   PngFailure failure;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);

@@ -14,4 +14,10 @@ namespace platform {
 // a console or on POSIX, where the caller writes the bytes itself.
 bool write_to_console(std::string_view utf8_text);
 
+// Gives a windowed program somewhere to write its report: standard output and
+// error stay where they are when they were handed over (redirected to a file
+// or a pipe, or a console already there); otherwise they go to the console of
+// the program that started this one, when it has one. Nothing on POSIX.
+void attach_report_output();
+
 }  // namespace platform

@@ -4,14 +4,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform {
 
 // Number of processors the system reports; 0 when it cannot tell.
 unsigned processor_count();
 
-// The system's temporary folder.
+// The temporary folder the system names (TMPDIR, else /tmp, on POSIX;
+// GetTempPathW on Windows), whether or not it exists.
 std::filesystem::path temp_folder();
+
+// Creates the one folder, none of its missing ancestors; an existing folder
+// counts as made. On failure, the system's own words for the error.
+std::optional<std::string> create_folder(const std::filesystem::path& folder);
 
 // The id of this process.
 std::uint32_t process_id();

@@ -41,13 +41,23 @@ inline constexpr std::string_view kWindowsFontFiles[] = {
 // The folder used when WINDIR is unset or not valid Unicode.
 inline constexpr std::string_view kDefaultWindowsFolder = "C:\\Windows";
 
-// The candidate paths "{windir}\Fonts\{file}" in the order above; windir
-// absent gives the default folder. A set value is used unchanged, even empty
-// or ending in "\".
+// The face the pictographs 📁 📄 🛡 are taken from on Windows (Segoe UI
+// Symbol, in every Windows since 8), as the Chinese faces lack them.
+inline constexpr std::string_view kWindowsSymbolFontFile = "seguisym.ttf";
+
+// "{windir}\Fonts\{file}"; windir absent gives the default folder. A set
+// value is used unchanged, even empty or ending in "\".
+std::string windows_font_path(const std::optional<std::string>& windir, std::string_view file);
+
+// The candidate paths of the font files above, in their order.
 std::vector<std::string> windows_font_paths(const std::optional<std::string>& windir);
 
 // The font files to try for the interface, first readable wins: on Windows
 // windows_font_paths of the WINDIR variable; empty on POSIX.
 std::vector<std::string> interface_font_candidates();
+
+// The symbol face's path: on Windows in the font folder of WINDIR; none on
+// POSIX (found through fontconfig there).
+std::optional<std::string> symbol_font_file();
 
 }  // namespace platform

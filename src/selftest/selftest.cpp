@@ -3,11 +3,13 @@
 
 #include <iostream>
 
+#include "platform/console.hpp"
 #include "platform/paths.hpp"
 
 namespace selftest {
 
 int run_selftest() {
+  platform::attach_report_output();
   const std::filesystem::path root = test_root();
   const bool link_made = build_test_tree(root);
 

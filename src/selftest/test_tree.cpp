@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -49,11 +50,13 @@ fs::path below(const fs::path& folder, std::string_view name) {
   return folder / fs::path(platform::native_from_text(name));
 }
 
-[[noreturn]] void die_setup(const fs::path& what, std::error_code ec) {
+[[noreturn]] void die_setup(const fs::path& what, const std::string& error) {
   std::cout.flush();
-  std::cerr << "自我檢查無法建立 " << platform::text_from_native(what.native()) << "：" << ec.message() << std::endl;
+  std::cerr << "自我檢查無法建立 " << platform::text_from_native(what.native()) << "：" << error << std::endl;
   std::exit(kSetupFailedExitCode);
 }
+
+[[noreturn]] void die_setup(const fs::path& what, std::error_code ec) { die_setup(what, ec.message()); }
 
 void make_folders(const fs::path& folder) {
   std::error_code ec;
@@ -88,6 +91,9 @@ void write_test_file(const fs::path& folder, std::string_view name, std::uint64_
 bool build_test_tree(const fs::path& root) {
   std::error_code ignored;
   fs::remove_all(root, ignored);
+  // The root alone: a temporary folder that is missing fails like one that
+  // cannot be written, and nothing is made above the test's own folder.
+  if (const std::optional<std::string> error = platform::create_folder(root)) die_setup(root, *error);
   for (const TestFile& f : kTestFiles) write_test_file(root, relative_name(f.parts), f.bytes);
   make_folders(below(root, kEmptyFolder));
   return platform::make_dir_link(below(root, kLinkName), below(root, kLinkTarget));

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,48 +20,22 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::text_of;
-using e2e::tool;
 
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
 constexpr auto kCopyDeadline = 15s;                    // until the clipboard holds the path
 constexpr auto kStopGrace = 5s;
 
-// Where the pointer goes: the right-click on the row, then the entry. The
-// menu opens just below-right of the pointer; "複製完整路徑" is its third
-// entry after the gold name and a separator, 71–89 points below the pointer
-// with the list's 2-point item gap and 83–101 with the theme's 5-point one:
-// 86 lies on it either way.
-constexpr int kRowClickX = 60;
-constexpr int kEntryOffsetX = 40;
-constexpr int kCopyEntryOffsetY = 86;
-
 // The folder the test copies the path of: blanks, a comma, a semicolon,
 // double quotes and CJK characters, none of which may be escaped or quoted.
 constexpr const char* kAwkwardName = "my \"dir\", 空白;x";
-
-std::string clipboard(const e2e::XvfbDisplay& display) {
-  return tool(display, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
-}
-
-// Right-click at the row, then click the copy entry of the menu that opened.
-// The pauses let the program draw the frames in between: the menu must be on
-// screen before the entry can take the click. Longer pauses on each retry.
-void copy_through_menu(const e2e::XvfbDisplay& display, const std::string& window, int row_y, int attempt) {
-  const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
-  tool(display, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
-                 std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove",
-                 "--window", window, std::to_string(kRowClickX + kEntryOffsetX),
-                 std::to_string(row_y + kCopyEntryOffsetY), "sleep", pause, "click", "1", "sleep", pause});
-}
 
 bool gone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 
 }  // namespace
 
 TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
-  if (std::string(VELORAN_XDOTOOL).empty() || std::string(VELORAN_XCLIP).empty())
+  if (!e2e::have_x_tools())
     GTEST_SKIP() << "xdotool or xclip is not installed";
   testsupport::TempTree tree;
   // The awkward folder holds most bytes, so that it is the list's first row.
@@ -91,8 +63,8 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   ASSERT_TRUE(veloran.started()) << veloran.error();
 
   const std::optional<std::string> window = e2e::wait_for_window(display, VELORAN_XDOTOOL, veloran, kWindowDeadline);
-  ASSERT_TRUE(window) << "no window; the program wrote:\n" << text_of(log);
-  EXPECT_NE(clipboard(display), expected) << "the clipboard held the path before the menu was used";
+  ASSERT_TRUE(window) << "no window; the program wrote:\n" << e2e::text_of(log);
+  EXPECT_NE(e2e::clipboard(display.name()), expected) << "the clipboard held the path before the menu was used";
 
   // The window maps before the fonts are in and the scan is taken over; the
   // first tries may meet a window that does not draw yet.
@@ -100,11 +72,11 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   int tries = 0;
   const auto copy_deadline = std::chrono::steady_clock::now() + kCopyDeadline;
   while (veloran.running() && std::chrono::steady_clock::now() < copy_deadline) {
-    copy_through_menu(display, *window, *row_y, ++tries);
-    copied = clipboard(display);
+    e2e::click_row_menu_entry(display.name(), *window, *row_y, e2e::kCopyEntryOffsetY, ++tries);
+    copied = e2e::clipboard(display.name());
     if (copied == expected) break;
   }
-  ASSERT_TRUE(veloran.running()) << "the program ended during the test; it wrote:\n" << text_of(log);
+  ASSERT_TRUE(veloran.running()) << "the program ended during the test; it wrote:\n" << e2e::text_of(log);
   EXPECT_EQ(copied, expected) << "after " << tries << " tries at row y " << *row_y;
 
   // Closing leaves nothing behind: the program ends and its window is gone.

@@ -67,7 +67,9 @@ TEST_P(ElevatedRestart, TheWindowClosesOnlyOnceTheNewOneIsUp) {
   const std::string cookie = new_cookie();
   const std::string server_file = (tree.root() / "server-auth").string();
   ASSERT_TRUE(xauth_add(server_file, ":0", cookie));  // the server takes every cookie of its file
-  e2e::XvfbDisplay display(e2e::XvfbOptions{"", server_file});
+  e2e::XvfbOptions options;
+  options.authority_file = server_file;
+  e2e::XvfbDisplay display(options);
   ASSERT_TRUE(display.ready()) << display.error();
   const std::filesystem::path home = tree.root() / "home";
   std::filesystem::create_directory(home);

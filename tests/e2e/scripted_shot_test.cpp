@@ -11,6 +11,7 @@
 
 #include "child_process.hpp"
 #include "png_file.hpp"
+#include "shot_checks.hpp"
 #include "temp_tree.hpp"
 #include "window_session.hpp"
 #include "xvfb_display.hpp"
@@ -18,22 +19,10 @@
 namespace {
 
 constexpr auto kRunLimit = std::chrono::seconds(60);
-constexpr std::uint32_t kWidth = 1280, kHeight = 800;  // the window's inner size
-const e2e::Rgb kBarFill{38, 38, 46};
 
-// The folder that is scanned: data/, with folders and files of clearly
-// different sizes. The picture goes beside it.
+// The folder that is scanned; the picture goes beside it.
 void fill(testsupport::TempTree& tree) {
-  tree.file("data/video/holiday.mp4", 900000);
-  tree.file("data/video/clips/a.mp4", 300000);
-  tree.file("data/video/clips/b.mp4", 200000);
-  tree.file("data/photos/2023/one.jpg", 250000);
-  tree.file("data/photos/2023/two.jpg", 150000);
-  tree.file("data/photos/three.jpg", 120000);
-  tree.file("data/docs/report.pdf", 80000);
-  tree.file("data/docs/notes.txt", 20000);
-  tree.file("data/music.flac", 400000);
-  tree.file("data/readme.txt", 5000);
+  for (const e2e::TreeFile& f : e2e::kShotTree) tree.file(f.path, f.bytes);
 }
 
 // veloran with args on the display (window_env), with extra_env on top.
@@ -49,28 +38,31 @@ std::string describe(const e2e::ProgramRun& run) {
          "\nstdout: " + run.out + "\nstderr: " + run.err;
 }
 
-// The distinct colours of the chart area (between the side panel and the
-// right edge, between the bars).
-std::set<std::uint32_t> chart_colours(const e2e::PngImage& png) {
-  std::set<std::uint32_t> colours;
-  for (std::uint32_t y = 100; y < 700; y += 3)
-    for (std::uint32_t x = 600; x < 1260; x += 3) {
-      const e2e::Rgb c = png.at(x, y);
-      colours.insert(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
-    }
-  return colours;
-}
-
 struct Shot {
   e2e::ProgramRun run;
   std::optional<e2e::PngImage> png;
 };
 
-// One scripted run of the tree with the extra options, in a display of its own.
-Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>& extra) {
-  e2e::XvfbDisplay display;
+// The display scale forced through the X resources (Xft.dpi, 96 per point),
+// on a screen large enough for the grown window.
+constexpr double kForcedScale = 1.5;
+constexpr const char* kForcedDpi = "Xft.dpi: 144";
+constexpr const char* kLargeScreen = "2400x1600x24";
+
+// One scripted run of the tree with the extra options, in a display of its
+// own, at a display scale of 1 or kForcedScale.
+Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>& extra, bool scaled = false) {
+  e2e::XvfbOptions options;
+  if (scaled) options.screen = kLargeScreen;
+  e2e::XvfbDisplay display(options);
   EXPECT_TRUE(display.ready()) << display.error();
   if (!display.ready()) return {};
+  if (scaled) {
+    const e2e::ProgramRun set = e2e::run_program(
+        {VELORAN_XPROP, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", kForcedDpi},
+        {{"DISPLAY", display.name()}}, std::chrono::seconds(10));
+    EXPECT_EQ(set.exit_code, 0) << set.err;
+  }
   const std::string out = (tree.root() / "out.png").string();
   std::filesystem::remove(out);
   std::vector<std::string> args = {"--scan", (tree.root() / "data").string(), "--shot", out};
@@ -81,14 +73,7 @@ Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>
   return shot;
 }
 
-struct ShotCase {
-  const char* name;
-  std::vector<std::string> options;
-};
-
-void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
-
-class ScriptedShot : public testing::TestWithParam<ShotCase> {};
+class ScriptedShot : public testing::TestWithParam<e2e::ShotCase> {};
 
 }  // namespace
 
@@ -98,22 +83,10 @@ TEST_P(ScriptedShot, WritesTheSettledWindowAndExits) {
   const Shot shot = take_shot(tree, GetParam().options);
   ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
   ASSERT_TRUE(shot.png) << "no picture; " << describe(shot.run);
-  const e2e::PngImage& png = *shot.png;
-  EXPECT_TRUE(png.rgba8);
-  ASSERT_EQ(png.width, kWidth);
-  ASSERT_EQ(png.height, kHeight);
-  // The outermost rows belong to the top and the bottom bar.
-  for (std::uint32_t x = 0; x < kWidth; ++x) {
-    ASSERT_EQ(png.at(x, 0), kBarFill) << "top bar at x " << x;
-    ASSERT_EQ(png.at(x, kHeight - 1), kBarFill) << "bottom bar at x " << x;
-  }
-  EXPECT_GE(chart_colours(png).size(), 3u) << "the chart area is flat";
+  e2e::expect_settled_window(*shot.png);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, ScriptedShot,
-                         testing::Values(ShotCase{"treemap_by_branch", {}}, ShotCase{"treemap_by_size", {"--heat"}},
-                                         ShotCase{"sunburst", {"--view", "sunburst"}}),
-                         [](const testing::TestParamInfo<ShotCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Views, ScriptedShot, e2e::view_cases(), e2e::view_case_name);
 
 // --heat and --view reach the window: each changes the chart.
 TEST(ScriptedShotOptions, ColouringAndViewChangeThePicture) {
@@ -126,8 +99,21 @@ TEST(ScriptedShotOptions, ColouringAndViewChangeThePicture) {
     ASSERT_EQ(s->run.exit_code, 0) << describe(s->run);
     ASSERT_TRUE(s->png);
   }
-  EXPECT_NE(chart_colours(*branch.png), chart_colours(*heat.png)) << "--heat did not change the colours";
-  EXPECT_NE(chart_colours(*branch.png), chart_colours(*ring.png)) << "--view sunburst did not change the chart";
+  EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*heat.png)) << "--heat did not change the colours";
+  EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*ring.png)) << "--view sunburst did not change the chart";
+}
+
+// Sizes are points: at 1.5 pixels per point the window, its bars and its
+// text are 1.5 times as large in pixels.
+TEST(ScriptedShotScale, AForcedDisplayScaleGrowsTheWholeWindowByIt) {
+  testsupport::TempTree tree;
+  fill(tree);
+  const Shot base = take_shot(tree, {});
+  const Shot scaled = take_shot(tree, {}, true);
+  ASSERT_EQ(base.run.exit_code, 0) << describe(base.run);
+  ASSERT_EQ(scaled.run.exit_code, 0) << describe(scaled.run);
+  ASSERT_TRUE(base.png && scaled.png);
+  e2e::expect_scaled_window(*scaled.png, *base.png, kForcedScale);
 }
 
 TEST(ScriptedShotOptions, AnUnwritablePathIsReportedAndTheRunStillEnds) {

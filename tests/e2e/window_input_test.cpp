@@ -44,7 +44,9 @@ class WindowUnderInput : public testing::Test {
     tree_.file("scan/gamma.bin", 100000);
     framebuffer_ = tree_.root() / "screen";
     std::filesystem::create_directory(framebuffer_);
-    display_.emplace(e2e::XvfbOptions{framebuffer_.string(), ""});
+    e2e::XvfbOptions options;
+    options.framebuffer_folder = framebuffer_.string();
+    display_.emplace(options);
     ASSERT_TRUE(display_->ready()) << display_->error();
 
     // A scripted picture of the same tree shows where the first row lies.

@@ -1,5 +1,6 @@
 #include "window_session.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -69,11 +70,19 @@ std::vector<std::pair<std::string, std::string>> window_env(
 }
 
 ProgramRun tool(const XvfbDisplay& display, const std::vector<std::string>& argv) {
-  return run_program(argv, {{"DISPLAY", display.name()}}, kToolLimit);
+  return tool(display.name(), argv);
+}
+
+ProgramRun tool(const std::string& display_name, const std::vector<std::string>& argv) {
+  return run_program(argv, {{"DISPLAY", display_name}}, kToolLimit);
 }
 
 std::optional<std::string> find_window(const XvfbDisplay& display, const std::string& xdotool) {
-  const ProgramRun run = tool(display, {xdotool, "search", "--name", "^Veloran"});
+  return find_window(display.name(), xdotool);
+}
+
+std::optional<std::string> find_window(const std::string& display_name, const std::string& xdotool) {
+  const ProgramRun run = tool(display_name, {xdotool, "search", "--name", "^Veloran"});
   const std::string id = run.out.substr(0, run.out.find('\n'));
   if (run.exit_code != 0 || id.empty()) return std::nullopt;
   return id;
@@ -142,6 +151,19 @@ std::optional<PngImage> parse_xwd(const std::string& d) {
       out[3] = 255;
     }
   return image;
+}
+
+std::string clipboard(const std::string& display_name) {
+  return tool(display_name, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
+}
+
+void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y, int entry_offset_y,
+                          int attempt) {
+  const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
+  tool(display_name, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
+                      std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove", "--window",
+                      window, std::to_string(kRowClickX + kEntryOffsetX), std::to_string(row_y + entry_offset_y),
+                      "sleep", pause, "click", "1", "sleep", pause});
 }
 
 std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window) {

@@ -36,12 +36,38 @@ namespace e2e {
 std::vector<std::pair<std::string, std::string>> window_env(
     const XvfbDisplay& display, const std::vector<std::pair<std::string, std::string>>& extra = {});
 
-// A tool (xdotool, xclip) run to its end on display.
+// True when xdotool and xclip were found when the suite was configured.
+inline bool have_x_tools() { return !std::string(VELORAN_XDOTOOL).empty() && !std::string(VELORAN_XCLIP).empty(); }
+
+// A tool (xdotool, xclip, xwd) run to its end on display (or the display of
+// that name), for a few seconds at most.
 ProgramRun tool(const XvfbDisplay& display, const std::vector<std::string>& argv);
+ProgramRun tool(const std::string& display_name, const std::vector<std::string>& argv);
 
 // The first window whose title starts with "Veloran", or none.
 std::optional<std::string> find_window(const XvfbDisplay& display,
                                        const std::string& xdotool = VELORAN_XDOTOOL);
+std::optional<std::string> find_window(const std::string& display_name,
+                                       const std::string& xdotool = VELORAN_XDOTOOL);
+
+// The X clipboard as UTF-8 text (empty when nobody holds it).
+std::string clipboard(const std::string& display_name);
+
+// Where the pointer goes after the right-click on a side-list row: the menu
+// opens just below-right of the pointer with the gold name, a separator,
+// then (for a folder) "進入這個資料夾", "在檔案總管中顯示" and "複製完整路徑",
+// each about 20 points high (18 and the list's 2-point item gap, or 23 with
+// the theme's 5-point one); the offsets lie on the entry either way.
+inline constexpr int kRowClickX = 60;
+inline constexpr int kEntryOffsetX = 40;
+inline constexpr int kShowEntryOffsetY = 65;
+inline constexpr int kCopyEntryOffsetY = 86;
+
+// Right-click at the row, then click the menu entry entry_offset_y below the
+// pointer. The pauses let the program draw the frames in between (the menu
+// must be on screen before its entry can take the click), longer on each try.
+void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y, int entry_offset_y,
+                          int attempt);
 
 // Waits up to deadline for the program's window while it runs.
 std::optional<std::string> wait_for_window(const XvfbDisplay& display, const std::string& xdotool,

@@ -36,7 +36,7 @@ XvfbDisplay::XvfbDisplay(const XvfbOptions& options) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {VELORAN_XVFB, "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
-                                   "1280x1024x24", "-nolisten", "tcp"};
+                                   options.screen, "-nolisten", "tcp", "-noreset"};
   if (!options.framebuffer_folder.empty()) {
     args.push_back("-fbdir");
     args.push_back(options.framebuffer_folder);

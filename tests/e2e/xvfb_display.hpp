@@ -10,13 +10,16 @@
 namespace e2e {
 
 struct XvfbOptions {
-  std::string framebuffer_folder;  // empty: none
-  std::string authority_file;      // empty: any client of this machine
+  std::string screen = "1280x1024x24";  // "WxHxDEPTH"
+  std::string framebuffer_folder;       // empty: none
+  std::string authority_file;           // empty: any client of this machine
 };
 
 class XvfbDisplay {
  public:
-  // Starts Xvfb and waits until it accepts clients.
+  // Starts Xvfb and waits until it accepts clients. The server keeps its
+  // root window's properties (such as the resources a test sets) when its
+  // clients come and go.
   explicit XvfbDisplay(const XvfbOptions& options = {});
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;

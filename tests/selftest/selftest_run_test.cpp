@@ -4,6 +4,8 @@
 // before any check.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -72,13 +74,26 @@ TEST(SelftestRun, AllChecksPassAndTheTestFolderIsRemoved) {
 }
 
 TEST(SelftestRun, UnwritableTemporaryFolderStopsBeforeAnyCheck) {
-  // procfs refuses new folders even to root; chmod would not stop root, and a
-  // TMPDIR that is not a folder makes the system fall back to /tmp.
+  // procfs refuses new folders even to root; chmod would not stop root.
   const ChildRun run = run_child(VELORAN_EXE, {"--selftest"}, {{"TMPDIR", "/proc"}});
   EXPECT_GT(run.exit_code, 0) << "a crash or success is wrong here";
   EXPECT_EQ(run.out, "") << "no check line may be printed";
   EXPECT_NE(run.err.find("/proc/veloran_selftest_" + std::to_string(run.pid)), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists("/proc/veloran_selftest_" + std::to_string(run.pid)));
+}
+
+// The folder TMPDIR names is used even when it is missing: the run fails as
+// on an unwritable one, with the system's error, and makes nothing on the way.
+TEST(SelftestRun, MissingTemporaryFolderStopsBeforeAnyCheckAndIsNotMade) {
+  testsupport::TempTree temp;
+  const std::filesystem::path missing = temp.root() / "missing" / "deeper";
+  const ChildRun run = run_child(VELORAN_EXE, {"--selftest"}, {{"TMPDIR", missing.string()}});
+  EXPECT_EQ(run.exit_code, 255) << run.out << run.err;
+  EXPECT_EQ(run.out, "") << "no check line may be printed";
+  EXPECT_NE(run.err.find((missing / ("veloran_selftest_" + std::to_string(run.pid))).string()), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(std::strerror(ENOENT)), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(temp.root())) << "made below " << temp.path();
 }
 
 }  // namespace

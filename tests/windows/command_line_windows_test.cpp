@@ -10,51 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "child_process_windows.hpp"
 #include "command_line_cases.hpp"
 #include "platform/command_line.hpp"
 #include "platform/text.hpp"
 
 namespace {
 
-constexpr DWORD kChildTimeoutMs = 60000;
-
-std::wstring echo_program() {
-  wchar_t self[MAX_PATH] = {};
-  const DWORD got = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, got);
-  return path.substr(0, path.find_last_of(L'\\') + 1) + L"command_line_echo.exe";
-}
+std::wstring echo_program() { return wintest::beside_this_program(L"command_line_echo.exe"); }
 
 // The child's standard output, or none when it could not be run.
 std::optional<std::string> run_echo(const std::wstring& program, std::wstring line) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE read_end = nullptr, write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return std::nullopt;
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = write_end;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  // The program is named apart, so the line may begin with any program name.
-  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &process);
-  CloseHandle(write_end);
-  if (!started) {
-    CloseHandle(read_end);
-    return std::nullopt;
-  }
-  std::string out;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
-  CloseHandle(read_end);
-  WaitForSingleObject(process.hProcess, kChildTimeoutMs);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return out;
+  const std::optional<wintest::ChildRun> run = wintest::run_child(program, std::move(line));
+  if (!run) return std::nullopt;
+  return run->out;
 }
 
 // The echo's report: a count, then one hexadecimal line per argument.

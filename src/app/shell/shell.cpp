@@ -6,6 +6,10 @@
 #include "app/shell/shell.hpp"
 
 #include <GLFW/glfw3.h>
+#ifdef _WIN32
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
+#endif
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -14,11 +18,13 @@
 #include <utility>
 
 #include "app/shell/capture.hpp"
+#include "app/shell/display_scale.hpp"
 #include "app/shell/window_events.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/keyboard.hpp"
 #include "app/ui/text.hpp"
 #include "app/ui/theme.hpp"
+#include "platform/window_style.hpp"
 
 namespace app::shell {
 namespace {
@@ -40,6 +46,8 @@ constexpr ContextVersion kContextVersions[] = {{3, 3, true, "#version 330 core"}
 GLFWwindow* create_window(const std::string& app_name, const WindowOptions& options, const char*& glsl) {
   for (const ContextVersion& v : kContextVersions) {
     glfwDefaultWindowHints();
+    // The size is in points: the system's display scale makes it larger.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, v.major);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, v.minor);
     if (v.core) {
@@ -54,6 +62,15 @@ GLFWwindow* create_window(const std::string& app_name, const WindowOptions& opti
     }
   }
   return nullptr;
+}
+
+// The window's native handle for the title bar: the HWND on Windows, none elsewhere.
+void* native_handle([[maybe_unused]] GLFWwindow* window) {
+#ifdef _WIN32
+  return glfwGetWin32Window(window);
+#else
+  return nullptr;
+#endif
 }
 
 void set_icon(GLFWwindow* window, const WindowOptions& options) {
@@ -76,6 +93,7 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& event
   ImGui_ImplGlfw_NewFrame();
   apply_buttons(events);
   ui::begin_keyboard_frame(io);
+  use_points(io, window, pixels_per_point(window));
   ImGui::NewFrame();
   FrameRequests requests;
   app.update(input, requests);
@@ -134,7 +152,9 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
     glfwTerminate();
     return false;
   }
-  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  const float scale = pixels_per_point(window);
+  glfwSetWindowSizeLimits(window, points_to_window(window, options.min_width, scale),
+                          points_to_window(window, options.min_height, scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
   set_icon(window, options);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
@@ -150,8 +170,9 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
   if (started) install_event_callbacks(window, events);
   started = started && ImGui_ImplOpenGL3_Init(glsl);
   if (started) {
-    auto fonts = ui::install_fonts(io);
+    auto fonts = ui::install_fonts(io, scale);
     ui::apply_theme(ImGui::GetStyle());
+    platform::style_title_bar(native_handle(window));
     {
       App app = create();
       run_frames(window, app, events, options.after_first_frame);

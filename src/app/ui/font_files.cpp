@@ -2,11 +2,14 @@
 // atlas bakes every size from that one copy.
 #include "app/ui/font_files.hpp"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
 #include <stb_truetype.h>
+
+#include "platform/paths.hpp"
+#include "platform/window_style.hpp"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -35,7 +38,8 @@ std::shared_ptr<const unsigned char> load_bytes(const std::string& path, std::si
                                                 [n = size](const unsigned char* p) { ::munmap(const_cast<unsigned char*>(p), n); });
   }
 #endif
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  // The path text as the system's own path form (UTF-16 on Windows).
+  std::ifstream in(std::filesystem::path(platform::native_from_text(path)), std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
   const std::streamoff length = in.tellg();
   if (length <= 0) return nullptr;
@@ -59,15 +63,7 @@ FontFile read_font(const std::string& path, int face) {
   return file;
 }
 
-#ifdef _WIN32
-
-// The font folder: WINDIR, else C:\Windows.
-std::string font_folder() {
-  const char* windir = std::getenv("WINDIR");
-  return std::string(windir ? windir : "C:\\Windows") + "\\Fonts\\";
-}
-
-#else
+#ifndef _WIN32
 
 constexpr const char* kNotoCjkPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char* kNotoCjkTcName = "Noto Sans CJK TC";
@@ -135,14 +131,17 @@ int face_named(const FontFile& file, std::string_view name) {
 #ifdef _WIN32
 
 FontFile read_text_face() {
-  for (const char* name : {"msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"}) {
-    FontFile file = read_font(font_folder() + name, 0);
+  for (const std::string& path : platform::interface_font_candidates()) {
+    FontFile file = read_font(path, 0);
     if (!file.empty()) return file;
   }
   return {};
 }
 
-FontFile read_symbol_face() { return read_font(font_folder() + "seguisym.ttf", 0); }
+FontFile read_symbol_face() {
+  const std::optional<std::string> path = platform::symbol_font_file();
+  return path ? read_font(*path, 0) : FontFile{};
+}
 
 #else
 

@@ -17,16 +17,16 @@ struct GlyphSource {
 };
 
 // The text face draws it if it can (at ImGui's own scale for that face),
-// Symbola otherwise (at the text face's em).
-std::optional<GlyphSource> glyph_source(const FontSet& set, char32_t code_point, float size_pt) {
+// Symbola otherwise (at the text face's em); px is the baked pixel height.
+std::optional<GlyphSource> glyph_source(const FontSet& set, char32_t code_point, float px) {
   if (!set.text_face.empty()) {
     if (int g = stbtt_FindGlyphIndex(&set.text_info, static_cast<int>(code_point)))
-      return GlyphSource{&set.text_info, g, stbtt_ScaleForPixelHeight(&set.text_info, size_pt)};
+      return GlyphSource{&set.text_info, g, stbtt_ScaleForPixelHeight(&set.text_info, px)};
   }
   if (!set.symbol_face.empty()) {
     if (int g = stbtt_FindGlyphIndex(&set.symbol_info, static_cast<int>(code_point)))
       return GlyphSource{&set.symbol_info, g,
-                         stbtt_ScaleForPixelHeight(&set.symbol_info, symbol_pixel_height(set, size_pt))};
+                         stbtt_ScaleForPixelHeight(&set.symbol_info, symbol_pixel_height(set, px))};
   }
   return std::nullopt;
 }
@@ -52,7 +52,7 @@ void add_stand_in_rects(ImFontAtlas& atlas, FontSet& set, BakedSize& size) {
     if (!is_stand_in(c)) continue;
     const std::size_t slot = static_cast<std::size_t>(c - kFirstStandIn);
     if (slot >= set.stand_ins.size()) continue;
-    const auto source = glyph_source(set, set.stand_ins[slot].code_point, size.size_pt);
+    const auto source = glyph_source(set, set.stand_ins[slot].code_point, baked_pixels(set, size));
     if (!source) continue;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, bearing = 0;
     stbtt_GetGlyphBitmapBox(source->info, source->glyph, source->scale, source->scale, &x0, &y0, &x1, &y1);
@@ -75,7 +75,7 @@ void paint_stand_ins(ImFontAtlas& atlas, FontSet& set) {
     for (std::size_t i = 0; i < size.stand_ins.size(); ++i) {
       const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(size.stand_in_rects[i]);
       const std::size_t slot = static_cast<std::size_t>(size.stand_ins[i] - kFirstStandIn);
-      const auto source = glyph_source(set, set.stand_ins[slot].code_point, size.size_pt);
+      const auto source = glyph_source(set, set.stand_ins[slot].code_point, baked_pixels(set, size));
       if (!source || !rect->IsPacked()) continue;
       stbtt_MakeGlyphBitmap(source->info, pixels + static_cast<std::size_t>(rect->Y) * width + rect->X, rect->Width,
                             rect->Height, width, source->scale, source->scale, source->glyph);

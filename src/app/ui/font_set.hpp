@@ -62,6 +62,7 @@ struct FontSet {
   stbtt_fontinfo text_info{};           // valid when text_face.data is not empty
   stbtt_fontinfo symbol_info{};
   std::vector<BakedSize> sizes;         // ascending size_pt; never resized after install
+  float pixels_per_point = 1.0f;        // the display scale the sizes are baked at
   std::unordered_map<char32_t, ImWchar> astral;  // code point above U+FFFF → stand-in or U+FFFD
   ImWchar next_stand_in = kFirstStandIn;  // handed out in order of first sight, the pictographs first
   std::vector<StandIn> stand_ins;       // every stand-in handed out, in order
@@ -72,9 +73,12 @@ struct FontSet {
 // The set that install_fonts registered in io.UserData, or none.
 inline FontSet* font_set(const ImGuiIO& io) { return static_cast<FontSet*>(io.UserData); }
 
-// Symbola's pixel height at which its em equals the text face's at size_pt,
-// so that signs sit as large as the characters around them.
-float symbol_pixel_height(const FontSet& set, float size_pt);
+// Symbola's pixel height at which its em equals the text face's at the
+// pixel height px, so that signs sit as large as the characters around them.
+float symbol_pixel_height(const FontSet& set, float px);
+
+// The pixel height a size is baked at.
+inline float baked_pixels(const FontSet& set, const BakedSize& size) { return size.size_pt * set.pixels_per_point; }
 
 // Index into FontSet::sizes of the baked size nearest to size_pt.
 std::size_t nearest_size(const FontSet& set, float size_pt);

@@ -70,12 +70,13 @@ void build_atlas(ImGuiIO& io, FontSet& set) {
     cfg.OversampleH = kHintedGlyphs ? 1 : kOversampleH;
     cfg.OversampleV = kOversampleV;
     cfg.PixelSnapH = true;
-    cfg.SizePixels = size.size_pt;
+    const float px = baked_pixels(set, size);
+    cfg.SizePixels = px;
     std::snprintf(cfg.Name, sizeof cfg.Name, "text %.1f pt", static_cast<double>(size.size_pt));
     if (!set.text_face.empty()) {
       cfg.FontNo = set.text_face.face;
-      size.font = atlas.AddFontFromMemoryTTF(set.text_face.data(), static_cast<int>(set.text_face.size),
-                                             size.size_pt, &cfg, size.ranges.data());
+      size.font = atlas.AddFontFromMemoryTTF(set.text_face.data(), static_cast<int>(set.text_face.size), px, &cfg,
+                                             size.ranges.data());
       keep_ownership(atlas);
     } else {
       size.font = atlas.AddFontDefault(&cfg);
@@ -84,9 +85,8 @@ void build_atlas(ImGuiIO& io, FontSet& set) {
       ImFontConfig merge = cfg;
       merge.MergeMode = true;  // fills only what the text face lacks
       merge.FontNo = set.symbol_face.face;
-      const float px = symbol_pixel_height(set, size.size_pt);
-      atlas.AddFontFromMemoryTTF(set.symbol_face.data(), static_cast<int>(set.symbol_face.size), px,
-                                 &merge, size.ranges.data());
+      atlas.AddFontFromMemoryTTF(set.symbol_face.data(), static_cast<int>(set.symbol_face.size),
+                                 symbol_pixel_height(set, px), &merge, size.ranges.data());
       keep_ownership(atlas);
     }
     add_stand_in_rects(atlas, set, size);
@@ -102,10 +102,10 @@ void build_atlas(ImGuiIO& io, FontSet& set) {
 
 }  // namespace
 
-float symbol_pixel_height(const FontSet& set, float size_pt) {
-  float em_px = size_pt;
+float symbol_pixel_height(const FontSet& set, float px) {
+  float em_px = px;
   if (!set.text_face.empty())
-    em_px = stbtt_ScaleForPixelHeight(&set.text_info, size_pt) /
+    em_px = stbtt_ScaleForPixelHeight(&set.text_info, px) /
             stbtt_ScaleForMappingEmToPixels(&set.text_info, 1.0f);
   return stbtt_ScaleForMappingEmToPixels(&set.symbol_info, em_px) /
          stbtt_ScaleForPixelHeight(&set.symbol_info, 1.0f);
@@ -118,8 +118,10 @@ std::size_t nearest_size(const FontSet& set, float size_pt) {
   return best;
 }
 
-std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io) {
+std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io, float pixels_per_point) {
   std::unique_ptr<FontSet, void (*)(FontSet*)> set(new FontSet, destroy);
+  set->pixels_per_point = pixels_per_point > 0 ? pixels_per_point : 1.0f;
+  io.FontGlobalScale = 1.0f / set->pixels_per_point;
   set->text_face = read_text_face();
   set->symbol_face = read_symbol_face();
   for (FontFile* face : {&set->text_face, &set->symbol_face}) {

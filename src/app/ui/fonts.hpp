@@ -17,7 +17,10 @@ struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
 
 // Finds the faces, bakes the atlas into io.Fonts and registers the set in
 // io.UserData. The caller keeps the set alive as long as the context.
-std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io);
+// pixels_per_point is the display scale: every size is baked at that many
+// times its points, so that text stays crisp, and drawn at its points
+// (io.FontGlobalScale).
+std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io, float pixels_per_point = 1.0f);
 
 // True when text drawn since the last build needed glyphs the atlas lacks: that
 // text showed fallback glyphs, so the shell rebuilds and draws another frame.

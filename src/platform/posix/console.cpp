@@ -5,4 +5,6 @@ namespace platform {
 
 bool write_to_console(std::string_view) { return false; }
 
+void attach_report_output() {}
+
 }  // namespace platform

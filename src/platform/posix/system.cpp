@@ -5,6 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace platform {
@@ -12,9 +15,16 @@ namespace platform {
 unsigned processor_count() { return std::thread::hardware_concurrency(); }
 
 std::filesystem::path temp_folder() {
-  std::error_code ec;
-  auto p = std::filesystem::temp_directory_path(ec);
-  return ec ? std::filesystem::path("/tmp") : p;
+  const char* named = std::getenv("TMPDIR");
+  return named && *named ? std::filesystem::path(named) : std::filesystem::path("/tmp");
+}
+
+std::optional<std::string> create_folder(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) return std::nullopt;
+  const int err = errno;
+  struct stat st;
+  if (err == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::string(std::strerror(err));
 }
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(getpid()); }

@@ -7,4 +7,6 @@ void style_title_bar(void*) {}
 
 std::vector<std::string> interface_font_candidates() { return {}; }
 
+std::optional<std::string> symbol_font_file() { return std::nullopt; }
+
 }  // namespace platform

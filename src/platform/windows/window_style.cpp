@@ -59,4 +59,8 @@ void style_title_bar(void* native_window) {
 
 std::vector<std::string> interface_font_candidates() { return windows_font_paths(windows_folder_variable()); }
 
+std::optional<std::string> symbol_font_file() {
+  return windows_font_path(windows_folder_variable(), kWindowsSymbolFontFile);
+}
+
 }  // namespace platform

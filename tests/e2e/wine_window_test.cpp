@@ -1,0 +1,511 @@
+// The Windows program, window included, under Wine on the X display that
+// scripts/test-windows starts: scripted pictures of a folder on C:, the
+// interface font from the prefix's font folder, a screenshot file name with
+// CJK characters, and the context menu's clipboard and explorer.exe commands
+// driven with real X input.
+//
+// Runs in the Wine prefix of $WINEPREFIX on $DISPLAY, one test at a time
+// (they share the prefix's font folder and the display).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.hpp"
+#include "window_session.hpp"
+#include "png_file.hpp"
+#include "running_program.hpp"
+#include "shot_checks.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kRunLimit = 90s;         // one scripted run, Wine's start included
+constexpr auto kWindowDeadline = 30s;   // until the window is mapped
+constexpr auto kActionDeadline = 30s;   // until a menu command has had its effect
+constexpr auto kStopGrace = 5s;
+constexpr auto kPollPause = 200ms;
+
+// The interface's font candidates in the prefix's font folder.
+constexpr const char* kFontCandidates[] = {"msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"};
+
+// A folder whose path must reach Windows and come back unchanged: blanks, a
+// comma, a semicolon and CJK characters (Windows names hold no double quote).
+constexpr const char* kAwkwardName = "my dir, 空白;x";
+
+// The top bar's "📁 選資料夾…" button, right of the drive buttons of C: and Z:.
+constexpr int kPickerButtonX = 245, kPickerButtonY = 19;
+// Wine's folder dialog keeps its own title.
+constexpr const char* kWineFolderDialogTitle = "^Select Folder$";
+
+// Where the top bar's first label, "磁碟", is drawn, and what counts as ink
+// there: a pixel that stands out from the bar's fill.
+constexpr std::uint32_t kLabelX0 = 2, kLabelX1 = 34, kLabelY0 = 4, kLabelY1 = 34;
+constexpr int kInkDifference = 60;  // summed over the three channels
+constexpr std::size_t kMinLabelInk = 40;
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+fs::path prefix() { return env_or_empty("WINEPREFIX"); }
+fs::path windows_build() { return VELORAN_WINDOWS_BUILD; }
+std::string display() { return env_or_empty("DISPLAY"); }
+
+// The Windows form of a path: below the prefix's drive_c on C:, anything
+// else on Z: (Wine's drive for the whole file system).
+std::string windows_path(const fs::path& path) {
+  const fs::path drive_c = prefix() / "drive_c";
+  const fs::path below_c = path.lexically_relative(drive_c);
+  std::string text = !below_c.empty() && *below_c.begin() != ".." ? "C:\\" + below_c.string() : "Z:" + path.string();
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+// A folder of the test's own on C:, removed when the test ends.
+class FolderOnC {
+ public:
+  explicit FolderOnC(const std::string& name)
+      : root_(prefix() / "drive_c" / ("veloran-e2e-" + std::to_string(getpid()) + "-" + name)) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  ~FolderOnC() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  const fs::path& root() const { return root_; }
+  void file(const fs::path& rel, std::size_t size) const {
+    fs::create_directories((root_ / rel).parent_path());
+    std::FILE* f = std::fopen((root_ / rel).c_str(), "wb");
+    ASSERT_NE(f, nullptr) << (root_ / rel);
+    const std::vector<char> bytes(size, 'x');
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+
+ private:
+  fs::path root_;
+};
+
+fs::path prefix_fonts() { return prefix() / "drive_c" / "windows" / "Fonts"; }
+
+// The prefix's font folder holds the CJK font as msjh.ttc, or no candidate at all.
+void place_interface_font(bool present) {
+  fs::create_directories(prefix_fonts());
+  for (const char* name : kFontCandidates) fs::remove(prefix_fonts() / name);
+  if (present) fs::copy_file(VELORAN_CJK_FONT, prefix_fonts() / kFontCandidates[0]);
+}
+
+// Segoe UI Symbol's file, for the pictographs; Symbola stands in for it.
+constexpr const char* kSymbolFontFile = "seguisym.ttf";
+
+// The pictograph of the top bar's "📁 選資料夾…" button.
+constexpr std::uint32_t kPictographX0 = 210, kPictographX1 = 228, kPictographY0 = 8, kPictographY1 = 30;
+
+bool same_pictograph(const e2e::PngImage& a, const e2e::PngImage& b) {
+  for (std::uint32_t y = kPictographY0; y < kPictographY1; ++y)
+    for (std::uint32_t x = kPictographX0; x < kPictographX1; ++x)
+      if (!(a.at(x, y) == b.at(x, y))) return false;
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> wine_env() {
+  return {{"WINEPREFIX", prefix().string()}, {"DISPLAY", display()}, {"WINEDEBUG", "-all"},
+          {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+}
+
+std::vector<std::string> wine_argv(const fs::path& exe, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {VELORAN_WINE, exe.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::string describe(const e2e::ProgramRun& run) {
+  return "exit " + std::to_string(run.exit_code) + (run.timed_out ? " (killed, ran too long)" : "") +
+         "\nstdout: " + run.out + "\nstderr: " + run.err;
+}
+
+// Fails the test unless the setup that scripts/test-windows makes is there.
+void expect_wine_setup() {
+  ASSERT_FALSE(prefix().empty()) << "WINEPREFIX is not set (run through scripts/test-windows)";
+  ASSERT_TRUE(fs::exists(prefix() / "drive_c")) << "no Wine prefix at " << prefix();
+  ASSERT_FALSE(display().empty()) << "DISPLAY is not set (run through scripts/test-windows)";
+  ASSERT_TRUE(fs::exists(windows_build() / "veloran.exe")) << "no veloran.exe in " << windows_build();
+}
+
+// The tree the pictures are taken of, as on Linux.
+void fill(const FolderOnC& folder) {
+  for (const e2e::TreeFile& f : e2e::kShotTree) folder.file(f.path, f.bytes);
+}
+
+struct Shot {
+  e2e::ProgramRun run;
+  std::optional<e2e::PngImage> png;
+};
+
+// veloran.exe --scan C:\…\data --shot out (a Windows path) with the extra options.
+Shot take_shot(const FolderOnC& folder, const fs::path& out, const std::vector<std::string>& extra) {
+  std::error_code ignored;
+  fs::remove(out, ignored);
+  std::vector<std::string> args = {"--scan", windows_path(folder.root() / "data"), "--shot", windows_path(out)};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Shot shot;
+  shot.run = e2e::run_program(wine_argv(windows_build() / "veloran.exe", args), wine_env(), kRunLimit);
+  shot.png = e2e::read_png(out.string());
+  return shot;
+}
+
+// The side panel's header: the name of the folder on view and its totals.
+constexpr std::uint32_t kHeaderX1 = 290, kHeaderY0 = 66, kHeaderY1 = 110;
+const e2e::Rgb kPanelFill{26, 26, 32};
+
+std::size_t side_header_ink(const e2e::PngImage& png) {
+  std::size_t ink = 0;
+  for (std::uint32_t y = kHeaderY0; y < kHeaderY1; ++y)
+    for (std::uint32_t x = 0; x < kHeaderX1; ++x) ink += !(png.at(x, y) == kPanelFill);
+  return ink;
+}
+
+bool same_side_header(const e2e::PngImage& a, const e2e::PngImage& b) {
+  for (std::uint32_t y = kHeaderY0; y < kHeaderY1; ++y)
+    for (std::uint32_t x = 0; x < kHeaderX1; ++x)
+      if (!(a.at(x, y) == b.at(x, y))) return false;
+  return true;
+}
+
+// The pixels of the top bar's first label that stand out from the bar.
+std::size_t label_ink(const e2e::PngImage& png) {
+  std::size_t ink = 0;
+  for (std::uint32_t y = kLabelY0; y < kLabelY1; ++y)
+    for (std::uint32_t x = kLabelX0; x < kLabelX1; ++x) {
+      const e2e::Rgb c = png.at(x, y);
+      const int d = std::abs(c.r - e2e::kBarFill.r) + std::abs(c.g - e2e::kBarFill.g) + std::abs(c.b - e2e::kBarFill.b);
+      if (d > kInkDifference) ++ink;
+    }
+  return ink;
+}
+
+class WineScriptedShot : public testing::TestWithParam<e2e::ShotCase> {};
+
+// The prefix's display resolution (dots per inch; 96 is a scale of 1),
+// put back to 96 when the object goes.
+class PrefixDpi {
+ public:
+  explicit PrefixDpi(int dpi) { EXPECT_TRUE(set(dpi)); }
+  ~PrefixDpi() { set(kNormalDpi); }
+  PrefixDpi(const PrefixDpi&) = delete;
+  PrefixDpi& operator=(const PrefixDpi&) = delete;
+
+ private:
+  static constexpr int kNormalDpi = 96;
+  static bool set(int dpi) {
+    const e2e::ProgramRun run = e2e::run_program({VELORAN_WINE, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                                                  "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                                                 wine_env(), kRunLimit);
+    return run.exit_code == 0;
+  }
+};
+
+// A running veloran.exe (a copy in folder, beside anything placed there)
+// with its window found, for menu commands.
+struct RunningWindow {
+  std::unique_ptr<e2e::RunningProgram> program;
+  std::optional<std::string> window;
+  fs::path log;
+};
+
+// The first side-list row of a scan of scan_root, from a scripted picture.
+std::optional<int> first_row_y(const fs::path& exe, const fs::path& scan_root, const fs::path& picture) {
+  const e2e::ProgramRun run = e2e::run_program(
+      wine_argv(exe, {"--scan", windows_path(scan_root), "--shot", windows_path(picture)}), wine_env(), kRunLimit);
+  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  const std::optional<e2e::PngImage> png = e2e::read_png(picture.string());
+  EXPECT_TRUE(png) << "no picture; " << describe(run);
+  return png ? e2e::first_row_centre(*png) : std::nullopt;
+}
+
+RunningWindow open_window(const fs::path& exe, const std::vector<std::string>& args, const fs::path& log) {
+  RunningWindow w;
+  w.log = log;
+  w.program = std::make_unique<e2e::RunningProgram>(wine_argv(exe, args), wine_env(), log);
+  if (!w.program->started()) return w;
+  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+       !w.window && w.program->running() && std::chrono::steady_clock::now() < deadline;) {
+    w.window = e2e::find_window(display());
+    if (!w.window) std::this_thread::sleep_for(kPollPause);
+  }
+  return w;
+}
+
+// A folder on C: holding the awkward folder (the largest child, so the first
+// row) and a copy of veloran.exe.
+struct MenuFixture {
+  FolderOnC folder{"menu"};
+  fs::path scan_root = folder.root() / "scan";
+  fs::path exe = folder.root() / "veloran.exe";
+  std::string expected_path = windows_path(scan_root / kAwkwardName);
+
+  MenuFixture() {
+    folder.file(fs::path("scan") / kAwkwardName / "movie.bin", 900000);
+    folder.file("scan/small/a.bin", 40000);
+    folder.file("scan/readme.txt", 20000);
+    fs::copy_file(windows_build() / "veloran.exe", exe);
+  }
+};
+
+}  // namespace
+
+TEST_P(WineScriptedShot, WritesTheSettledWindowAndExits) {
+  expect_wine_setup();
+  place_interface_font(true);
+  FolderOnC folder(GetParam().name);
+  fill(folder);
+  const Shot shot = take_shot(folder, folder.root() / "out.png", GetParam().options);
+  ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
+  ASSERT_TRUE(shot.png) << "no picture; " << describe(shot.run);
+  e2e::expect_settled_window(*shot.png);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, WineScriptedShot, e2e::view_cases(), e2e::view_case_name);
+
+// msjh.ttc in the font folder draws the Chinese labels; with no candidate
+// the built-in font has no such glyphs, and the window still runs.
+TEST(WineInterfaceFont, TheFontFolderDrawsTheInterfaceTextAndTheWindowRunsWithout) {
+  expect_wine_setup();
+  FolderOnC folder("font");
+  fill(folder);
+  place_interface_font(true);
+  const Shot with_font = take_shot(folder, folder.root() / "with.png", {});
+  place_interface_font(false);
+  const Shot without = take_shot(folder, folder.root() / "without.png", {});
+  place_interface_font(true);
+
+  ASSERT_EQ(with_font.run.exit_code, 0) << describe(with_font.run);
+  ASSERT_EQ(without.run.exit_code, 0) << describe(without.run);
+  ASSERT_TRUE(with_font.png && without.png);
+  e2e::expect_settled_window(*with_font.png);
+  e2e::expect_settled_window(*without.png);
+  const std::size_t ink = label_ink(*with_font.png), fallback_ink = label_ink(*without.png);
+  EXPECT_GE(ink, kMinLabelInk) << "the label is not drawn with the font";
+  EXPECT_GT(ink, fallback_ink * 3 / 2) << "the label looks the same without the font (" << ink << " and "
+                                       << fallback_ink << " pixels of ink)";
+}
+
+// Sizes are points: at 144 dots per inch a point is 1.5 pixels, and the
+// window, its bars and its text are 1.5 times as large.
+TEST(WineDisplayScale, At144DotsPerInchTheWholeWindowGrowsByOneAndAHalf) {
+  expect_wine_setup();
+  place_interface_font(true);
+  FolderOnC folder("scale");
+  fill(folder);
+  const Shot base = take_shot(folder, folder.root() / "base.png", {});
+  Shot scaled;
+  {
+    PrefixDpi dpi(144);
+    scaled = take_shot(folder, folder.root() / "scaled.png", {});
+  }
+  ASSERT_EQ(base.run.exit_code, 0) << describe(base.run);
+  ASSERT_EQ(scaled.run.exit_code, 0) << describe(scaled.run);
+  ASSERT_TRUE(base.png && scaled.png);
+  e2e::expect_scaled_window(*scaled.png, *base.png, 1.5);
+}
+
+// The pictographs come from the symbol face in the font folder; without it
+// the replacement mark stands in their place.
+TEST(WineInterfaceFont, ThePictographsComeFromTheSymbolFace) {
+  expect_wine_setup();
+  place_interface_font(true);
+  FolderOnC folder("pictographs");
+  fill(folder);
+  fs::copy_file(VELORAN_SYMBOL_FONT, prefix_fonts() / kSymbolFontFile, fs::copy_options::overwrite_existing);
+  const Shot with_symbols = take_shot(folder, folder.root() / "with.png", {});
+  fs::remove(prefix_fonts() / kSymbolFontFile);
+  const Shot without = take_shot(folder, folder.root() / "without.png", {});
+  ASSERT_EQ(with_symbols.run.exit_code, 0) << describe(with_symbols.run);
+  ASSERT_EQ(without.run.exit_code, 0) << describe(without.run);
+  ASSERT_TRUE(with_symbols.png && without.png);
+  e2e::expect_settled_window(*with_symbols.png);
+  EXPECT_FALSE(same_pictograph(*with_symbols.png, *without.png)) << "the folder pictograph is the replacement mark";
+}
+
+// The --shot path reaches Windows as UTF-16: the file has exactly that name.
+TEST(WineShotFile, ANameWithCjkCharactersCreatesExactlyThatFile) {
+  expect_wine_setup();
+  FolderOnC folder("shot-name");
+  fill(folder);
+  const fs::path pictures = folder.root() / "pictures";
+  fs::create_directories(pictures);
+  const Shot shot = take_shot(folder, pictures / "shot_截圖.png", {});
+  ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(pictures)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"shot_截圖.png"});
+  ASSERT_TRUE(shot.png);
+  e2e::expect_settled_window(*shot.png);
+}
+
+// The window's title: the product name, the program file's date in local
+// time, and the administrator mark when Wine says the user is one; its icon
+// is the 64-pixel image the program draws.
+TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  MenuFixture f;
+  // A known date for the program file: 7 March 2025, noon local time.
+  std::tm noon{};
+  noon.tm_year = 2025 - 1900;
+  noon.tm_mon = 2;
+  noon.tm_mday = 7;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t when = std::mktime(&noon);
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, f.exe.c_str(), times, 0), 0);
+
+  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  std::string title = e2e::tool(display(), {VELORAN_XDOTOOL, "getwindowname", *w.window}).out;
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  const std::string dated = "Veloran　更新:2025-3-7";
+  EXPECT_TRUE(title == dated || title == dated + "　［系統管理員］") << title;
+
+  // The icon is set once the window is there: wait for it to reach X.
+  std::string icon;
+  for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+       icon.find("Icon (") == std::string::npos && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(kPollPause))
+    icon = e2e::tool(display(), {VELORAN_XPROP, "-id", *w.window, "_NET_WM_ICON"}).out;
+  EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+  EXPECT_TRUE(w.program->stop(kStopGrace));
+}
+
+// The folder picker (the shell's dialog in folder mode): the folder typed
+// into it is scanned, and the scripted screenshot then shows it as a run
+// with --scan of the same folder does.
+TEST(WineFolderPicker, TheChosenFolderIsScanned) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  FolderOnC folder("picker");
+  fill(folder);
+  const fs::path picked = folder.root() / "picked.png";
+  RunningWindow w =
+      open_window(windows_build() / "veloran.exe", {"--shot", windows_path(picked)}, folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  e2e::RunningProgram& veloran = *w.program;
+  const std::string& window = *w.window;
+
+  // Press the picker button until the dialog is up (the first frames may
+  // not take clicks yet; the dialog takes seconds to come up, and a second
+  // click meanwhile would open another once it closes), then type the
+  // folder into it.
+  constexpr int kDialogPolls = 50;
+  std::optional<std::string> dialog;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       !dialog && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
+    e2e::tool(display(), {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kPickerButtonX),
+                            std::to_string(kPickerButtonY), "sleep", "0.3", "click", "1"});
+    for (int i = 0; i < kDialogPolls && !dialog; ++i) {
+      std::this_thread::sleep_for(kPollPause);
+      const e2e::ProgramRun found = e2e::tool(display(), {VELORAN_XDOTOOL, "search", "--name", kWineFolderDialogTitle});
+      if (found.exit_code == 0 && !found.out.empty()) dialog = found.out.substr(0, found.out.find('\n'));
+    }
+  }
+  ASSERT_TRUE(dialog) << "no folder dialog; the program wrote:\n" << e2e::text_of(w.log);
+  // The dialog takes keys once it has drawn its controls.
+  std::this_thread::sleep_for(3s);
+  const e2e::ProgramRun typed =
+      e2e::tool(display(), {VELORAN_XDOTOOL, "type", "--delay", "50", windows_path(folder.root() / "data")});
+  ASSERT_EQ(typed.exit_code, 0) << typed.err;
+  std::this_thread::sleep_for(500ms);
+  e2e::tool(display(), {VELORAN_XDOTOOL, "key", "Return"});
+  for (const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+       veloran.running() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(kPollPause);
+  ASSERT_FALSE(veloran.running()) << "the scripted screenshot did not end the run";
+  EXPECT_TRUE(WIFEXITED(veloran.wait_status()) && WEXITSTATUS(veloran.wait_status()) == 0);
+  const std::optional<e2e::PngImage> png = e2e::read_png(picked.string());
+  ASSERT_TRUE(png) << "no picture; the program wrote:\n" << e2e::text_of(w.log);
+  e2e::expect_settled_window(*png);
+
+  const Shot scripted = take_shot(folder, folder.root() / "scripted.png", {});
+  ASSERT_TRUE(scripted.png) << describe(scripted.run);
+  EXPECT_GE(side_header_ink(*png), kMinLabelInk) << "no folder name in the side panel";
+  EXPECT_TRUE(same_side_header(*png, *scripted.png)) << "another folder was scanned";
+}
+
+TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  MenuFixture f;
+  const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
+  ASSERT_TRUE(row_y) << "no side-list row in the picture";
+
+  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  EXPECT_NE(e2e::clipboard(display()), f.expected_path) << "the clipboard held the path before the menu was used";
+
+  std::string copied;
+  int tries = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       w.program->running() && std::chrono::steady_clock::now() < deadline;) {
+    e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kCopyEntryOffsetY, ++tries);
+    copied = e2e::clipboard(display());
+    if (copied == f.expected_path) break;
+  }
+  ASSERT_TRUE(w.program->running()) << "the program ended during the test; it wrote:\n" << e2e::text_of(w.log);
+  EXPECT_EQ(copied, f.expected_path) << "after " << tries << " tries at row y " << *row_y;
+  EXPECT_TRUE(w.program->stop(kStopGrace));
+}
+
+// explorer.exe is named without a folder, so the stand-in beside the copy of
+// veloran.exe is the one started; it records the command line it received.
+TEST(WineContextMenu, ShowInExplorerPassesOneSelectArgumentVerbatim) {
+  expect_wine_setup();
+  ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
+  place_interface_font(true);
+  MenuFixture f;
+  ASSERT_TRUE(fs::exists(windows_build() / "explorer_stand_in.exe")) << "no explorer_stand_in.exe";
+  fs::copy_file(windows_build() / "explorer_stand_in.exe", f.folder.root() / "explorer.exe");
+  const fs::path received = f.folder.root() / "explorer-command-line.txt";
+  const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
+  ASSERT_TRUE(row_y) << "no side-list row in the picture";
+
+  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+
+  int tries = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       !fs::exists(received) && w.program->running() && std::chrono::steady_clock::now() < deadline;) {
+    e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kShowEntryOffsetY, ++tries);
+    for (int i = 0; i < 10 && !fs::exists(received); ++i) std::this_thread::sleep_for(kPollPause);
+  }
+  ASSERT_TRUE(fs::exists(received)) << "explorer.exe was not started after " << tries << " tries; veloran wrote:\n"
+                                    << e2e::text_of(w.log);
+  std::this_thread::sleep_for(kPollPause);  // the stand-in's write is done
+  EXPECT_EQ(e2e::text_of(received), "explorer.exe /select,\"" + f.expected_path + "\"");
+  EXPECT_TRUE(w.program->running()) << "the window closed";
+  EXPECT_TRUE(w.program->stop(kStopGrace));
+}
