@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/icon.hpp"
-#include "app/launch_options.hpp"
+#include "app/headless/icon.hpp"
+#include "app/headless/launch_options.hpp"
 #include "app/shell/shell.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // The program's icon at any size, and the files that carry it outside the
 // program: the Windows icon set (.ico) and the PNG icons of the Linux desktop.
 //
-// The design is the window icon's (app/icon.hpp), drawn at each size. make_icons (make_icons.cpp) writes the
+// The design is the window icon's (app/headless/icon.hpp), drawn at each size. make_icons (make_icons.cpp) writes the
 // files into resources/, where they are kept with the sources, so that the
 // Windows cross-build needs nothing but MinGW and windres.
 #pragma once
@@ -19,7 +19,7 @@ namespace icon_art {
 // The sizes of the icon set, in pixels (width = height).
 inline constexpr int kIconSetSidesPx[] = {16, 24, 32, 48, 64, 128, 256};
 
-// The pixels come from app::render_icon (app/icon.hpp).
+// The pixels come from app::render_icon (app/headless/icon.hpp).
 
 // ---------------------------------------------------------------------------
 // Files

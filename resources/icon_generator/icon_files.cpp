@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/icon.hpp"
+#include "app/headless/icon.hpp"
 #include "icon_generator/icon_art.hpp"
 
 namespace icon_art {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/icon.hpp"
+#include "app/headless/icon.hpp"
 #include "icon_generator/icon_art.hpp"
 
 namespace {

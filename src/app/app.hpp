@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/launch_options.hpp"
+#include "app/headless/launch_options.hpp"
 #include "layout/layout.hpp"
 #include "scan/scan.hpp"
 
@@ -180,21 +180,6 @@ void carry_out(App& app, UiAction& action, FrameRequests& requests, double now);
 // The folder the elevated restart scans: the held result's root path without
 // trailing separators; none without a result.
 std::optional<std::string> restart_scan_root(const App& app);
-
-// ---------------------------------------------------------------------------
-// Panels (each draws into the current ImGui window)
-// ---------------------------------------------------------------------------
-
-void draw_top_panel(App& app, ActionSlot& action);
-void draw_bottom_panel(const App& app);
-void draw_side_panel(App& app, ActionSlot& action);
-void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests);
-
-// The context menu of a side-list row or of the chart: call it right after
-// the widget it belongs to; it opens on that widget's secondary click and acts
-// on target (the node stored at that click; none: only "回上一層").
-void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeIndex> target,
-                       scan::NodeIndex view_root, ActionSlot& action);
 
 // The scripted screenshot step (the last step of every frame).
 void screenshot_step(App& app, FrameRequests& requests, double now);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/icon.hpp"
-#include "app/launch_options.hpp"
+#include "app/headless/icon.hpp"
+#include "app/headless/launch_options.hpp"
 #include "selftest/selftest.hpp"
 #ifdef VELORAN_HAS_WINDOW
 #include "app/app.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/icon.hpp"
+#include "app/headless/icon.hpp"
 #include "layout/layout.hpp"
 #include "platform/paths.hpp"
 #include "selftest/selftest.hpp"

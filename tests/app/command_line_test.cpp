@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/launch_options.hpp"
+#include "app/headless/launch_options.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "app/icon.hpp"
+#include "app/headless/icon.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/launch_options.hpp"
+#include "app/headless/launch_options.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/icon.hpp"
+#include "app/headless/icon.hpp"
 #include "icon_generator/icon_art.hpp"
 
 namespace {

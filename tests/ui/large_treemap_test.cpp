@@ -57,7 +57,7 @@ TEST(RoundedFill, MatchesImGuisRoundedRectangleBitForBit) {
   };
   testui::FrameDriver driver;
   in_frame(driver, [&](ImDrawList* list) {
-    app::views::RoundedFillCache cache;
+    app::ui::RoundedFillCache cache;
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " r " << c.radius);
       const ImVec2 a(c.x, c.y), b(c.x + c.w, c.y + c.h);
@@ -66,7 +66,7 @@ TEST(RoundedFill, MatchesImGuisRoundedRectangleBitForBit) {
       list->AddRectFilled(a, b, col, c.radius);
       const Output imgui = output_since(list, v, i);
       v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
-      app::views::fill_rounded_rect(cache, list, a, b, col, c.radius);
+      app::ui::fill_rounded_rect(cache, list, a, b, col, c.radius);
       const Output ours = output_since(list, v, i);
       EXPECT_FALSE(ours.vertices.empty());
       EXPECT_TRUE(same_vertices(imgui, ours)) << imgui.vertices.size() << " vertices, ours " << ours.vertices.size();
@@ -88,8 +88,8 @@ TEST(RoundedFill, ARadiusImGuiDividesByZeroOnGetsSquareCorners) {
     list->AddConvexPolyFilled(corners, 4, col);
     const Output square = output_since(list, v, i);
     v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
-    app::views::RoundedFillCache cache;
-    app::views::fill_rounded_rect(cache, list, a, b, col, 2.0f);
+    app::ui::RoundedFillCache cache;
+    app::ui::fill_rounded_rect(cache, list, a, b, col, 2.0f);
     const Output ours = output_since(list, v, i);
     EXPECT_TRUE(same_vertices(square, ours));
     EXPECT_EQ(square.indices, ours.indices);

@@ -2,7 +2,7 @@
 // up button (disabled at the scanned folder) and the actions it records.
 #include "panels_fixture.hpp"
 
-#include "app/panels.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/theme.hpp"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/colors.hpp"
 #include "app/ui/text.hpp"
 #include "frame_driver.hpp"

@@ -4,7 +4,7 @@
 #include "panels_fixture.hpp"
 
 #include "../platform/fake_programs.hpp"
-#include "app/panels.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/theme.hpp"
 #include "app/ui/widgets.hpp"
 

@@ -13,7 +13,7 @@
 namespace {
 
 using app::ui::Rgba;
-using app::views::Mesh;
+using app::ui::Mesh;
 using charttest::chart_frame;
 using charttest::drawn_text;
 using charttest::file;
@@ -73,7 +73,7 @@ TEST(RingMesh, ALargeMeshIsHandedOverInSixteenBitRuns) {
   in_frame(driver, [&](ImDrawList* list) {
     const int first_cmd = list->CmdBuffer.Size - 1;
     const unsigned int first_idx = static_cast<unsigned int>(list->IdxBuffer.Size);
-    app::views::paint_mesh(list, mesh);
+    app::ui::paint_mesh(list, mesh);
     // Resolve every index written through its command's vertex offset.
     for (int c = first_cmd; c < list->CmdBuffer.Size; ++c) {
       const ImDrawCmd& cmd = list->CmdBuffer[c];

@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <iostream>
 
-#include "app/launch_options.hpp"
+#include "app/headless/launch_options.hpp"
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args = app::arguments_from_argv(argc, argv);

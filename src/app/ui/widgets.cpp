@@ -336,6 +336,26 @@ bool begin_context_menu() {
 
 void end_popup() { ImGui::EndPopup(); }
 
+bool last_item_has_id() { return ImGui::GetItemID() != 0; }
+
+ListRow list_row(const void* key, ImVec2 size) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImGuiID id = w->GetID(key);
+  const ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + size.x, w->DC.CursorPos.y + size.y));
+  ImGui::ItemSize(bb.GetSize());
+  ListRow row;
+  row.min = bb.Min;
+  row.max = bb.Max;
+  if (!add_focusable_item(bb.Min, bb.Max, id)) return row;
+  row.visible = true;
+  bool held = false;
+  row.clicked = ImGui::ButtonBehavior(bb, id, &row.hovered, &held);
+  row.focused = has_keyboard_focus(id);
+  return row;
+}
+
+bool window_draws_items() { return !ImGui::GetCurrentWindow()->SkipItems; }
+
 void panel_edge(ImVec2 min, ImVec2 max) {
   fill_line(ImGui::GetBackgroundDrawList(ImGui::GetMainViewport()), min, max, kSeparator);
 }
@@ -454,6 +474,14 @@ ImVec2 label_size(std::string_view text, float size_pt) { return text_size(size_
 float button_width(std::string_view text) { return button_size(text).x; }
 
 float label_width(std::string_view text, float size_pt) { return label_size(text, size_pt).x; }
+
+bool underlay_region(const char* id, ImVec2 size) {
+  const ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                                 ImGuiButtonFlags_AllowItemOverlap;
+  const bool pressed = ImGui::InvisibleButton(id, size, flags);
+  ImGui::SetItemAllowOverlap();
+  return pressed;
+}
 
 float frame_height() { return line_height(kBodyPt) + 2.0f * ImGui::GetStyle().FramePadding.y; }
 

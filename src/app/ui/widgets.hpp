@@ -61,12 +61,33 @@ void hover_text(std::string_view text);
 // framed like every pop-up: shadow, fill, outline. When it returns true, add
 // the entries and call end_popup.
 bool begin_context_menu();
+// The last item carries an id (a context menu can belong to it).
+bool last_item_has_id();
 void end_popup();
 
 // A separator along a panel's edge, filling [min, max) (one point across), on
 // the layer below every window: the panels leave that strip free, and
 // pop-ups and menus cover it.
 void panel_edge(ImVec2 min, ImVec2 max);
+
+// One row of a list, placed at the cursor: an item of size that keyboard
+// focus reaches (Space or Enter on the focused row clicks it). Out of sight
+// (visible false) it only keeps its place.
+struct ListRow {
+  bool visible = false;
+  ImVec2 min{}, max{};  // its box, screen points
+  bool hovered = false;
+  bool clicked = false;
+  bool focused = false;  // holds keyboard focus
+};
+ListRow list_row(const void* key, ImVec2 size);
+// The current window draws its items (it is not collapsed or clipped away).
+bool window_draws_items();
+
+// An invisible region of size at the cursor that takes both mouse buttons
+// and lets a widget placed over it later still get the pointer; true on a
+// press.
+bool underlay_region(const char* id, ImVec2 size);
 
 // Empty space of exactly pt points below the last item (the widget gap is not
 // added); the next item starts there.

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "app/ui/painter.hpp"
 #include "app/ui/text.hpp"
 #include "app/views/views.hpp"
 
@@ -168,7 +169,7 @@ bool pointer_on_segment(const RingPointer& ptr, const layout::RingSegment& seg) 
   return ptr.in_rings && ptr.ring == seg.depth && seg.start <= ptr.angle && ptr.angle < seg.end;
 }
 
-void push_ring_segment(Mesh& mesh, ImVec2 c, float inner, float outer, float start, float end,
+void push_ring_segment(ui::Mesh& mesh, ImVec2 c, float inner, float outer, float start, float end,
                        ui::Rgba color) {
   const float span = end - start;
   const std::uint32_t n = step_count(span / kMeshStepRad);
@@ -187,46 +188,6 @@ void push_ring_segment(Mesh& mesh, ImVec2 c, float inner, float outer, float sta
     const std::uint32_t m = base + 2 * k;
     mesh.triangles.push_back({m, m + 1, m + 2});
     mesh.triangles.push_back({m + 1, m + 3, m + 2});
-  }
-}
-
-ImDrawList* painter_with_room(const ChartFrame& f, ImDrawList* painter, unsigned vertices) {
-  const bool capped = f.next_painter && !(painter->Flags & ImDrawListFlags_AllowVtxOffset);
-  return capped && painter->_VtxCurrentIdx + vertices > kMaxPainterVertices ? f.next_painter() : painter;
-}
-
-void paint_mesh(ImDrawList*& painter, const Mesh& mesh, const ChartFrame* frame) {
-  // ImGui's indices are 16-bit: hand the mesh over in runs of triangles whose
-  // vertices fit one index range; the draw list starts a new vertex offset
-  // for a run that would not fit after what it holds.
-  constexpr std::uint32_t kMaxRunVertices = 65535;
-  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
-  const auto& tris = mesh.triangles;
-  std::size_t at = 0;
-  while (at < tris.size()) {
-    const std::uint32_t first = std::min({tris[at][0], tris[at][1], tris[at][2]});
-    std::uint32_t last = first;
-    std::size_t end = at;
-    for (; end < tris.size(); ++end) {
-      const std::uint32_t lo = std::min({tris[end][0], tris[end][1], tris[end][2]});
-      const std::uint32_t hi = std::max({tris[end][0], tris[end][1], tris[end][2]});
-      if (lo < first || hi - first >= kMaxRunVertices || hi >= mesh.vertices.size()) break;
-      last = std::max(last, hi);
-    }
-    if (end == at) {  // a triangle no run can hold: leave it out
-      ++at;
-      continue;
-    }
-    const std::uint32_t vertex_count = last - first + 1;
-    if (frame) painter = painter_with_room(*frame, painter, vertex_count);
-    painter->PrimReserve(static_cast<int>(3 * (end - at)), static_cast<int>(vertex_count));
-    const unsigned int base = painter->_VtxCurrentIdx;
-    for (std::uint32_t v = first; v <= last; ++v)
-      painter->PrimWriteVtx(mesh.vertices[v].pos, uv, ui::imgui_color(mesh.vertices[v].color));
-    for (std::size_t i = at; i < end; ++i)
-      for (std::uint32_t corner : tris[i])
-        painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + (corner - first)));
-    at = end;
   }
 }
 
@@ -271,7 +232,7 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
   RingPointer ptr;
   if (f.hover) ptr = ring_pointer(g, *f.hover);
 
-  Mesh fill;
+  ui::Mesh fill;
   Outlines outlines;
   std::vector<const layout::RingSegment*> highlight;
   std::vector<RingLabel> labels;
@@ -326,23 +287,23 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
   // Without vertex offsets the chart goes on in the frame's next painters
   // before a shape would pass the 16-bit indices of the current one.
   ImDrawList* painter = f.painter;
-  paint_mesh(painter, fill, &f);
+  ui::paint_mesh(painter, fill, &f.next_painter);
   const ImU32 outline_color = ui::imgui_color(ui::kPanelFill);
   for (const auto& [first, count] : outlines.shapes) {
-    painter = painter_with_room(f, painter, kPolylineVerticesPerPoint * count);
+    painter = ui::painter_with_room(f.next_painter, painter, kPolylineVerticesPerPoint * count);
     painter->AddPolyline(&outlines.points[first], static_cast<int>(count), outline_color,
                          ImDrawFlags_None, kOutlineWidthPt);
   }
 
   if (!highlight.empty()) {
-    Mesh bright;
+    ui::Mesh bright;
     for (const layout::RingSegment* seg : highlight) {
       const ui::Rgba base = segment_color(app, *seg, node_at(nodes, seg->node), f.root_size);
       push_ring_segment(bright, c, inner_radius(g, seg->depth), outer_radius(g, seg->depth),
                         seg->start - kQuarterTurn, seg->end - kQuarterTurn,
                         {brighten(base.r), brighten(base.g), brighten(base.b), 255});
     }
-    paint_mesh(painter, bright, &f);
+    ui::paint_mesh(painter, bright, &f.next_painter);
   }
 
   for (const RingLabel& label : labels) {
@@ -352,12 +313,12 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
     const ImVec2 size = ui::text_size(kLabelPt, text);
     const float mid = (label.segment->start + label.segment->end) / 2.0f - kQuarterTurn;
     const ImVec2 at = polar(c, label.mid_radius, mid);
-    painter = painter_with_room(f, painter, kVerticesPerTextByte * static_cast<unsigned>(text.size()));
+    painter = ui::painter_with_room(f.next_painter, painter, ui::kVerticesPerTextByte * static_cast<unsigned>(text.size()));
     ui::draw_text(painter, kLabelPt, ImVec2(at.x - size.x / 2.0f, at.y - size.y / 2.0f), ui::kPanelFill,
                   text);
   }
 
-  painter = painter_with_room(f, painter, kCentreVertices);
+  painter = ui::painter_with_room(f.next_painter, painter, kCentreVertices);
   draw_centre(app, g, f, painter, ptr.in_hole);
   return hit;
 }

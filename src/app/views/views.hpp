@@ -25,6 +25,15 @@
 
 #include "app/app.hpp"
 #include "app/ui/colors.hpp"
+#include "app/ui/painter.hpp"
+
+namespace app {
+
+// The central view: the logo before a scan, the chart and its tooltip after;
+// draws into the current ImGui window.
+void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests);
+
+}  // namespace app
 
 namespace app::views {
 
@@ -40,21 +49,9 @@ struct ChartFrame {
   float t = 1.0f;                   // entry animation progress, 0..1
   std::optional<ImVec2> hover;      // pointer, only once t is 1 and the view is hovered
   double root_size = 0.0;           // bytes of the node on view
-  // A further painter drawn right after the current one with the same clip,
-  // for a painter that cannot offset vertices (its 16-bit indices reach
-  // kMaxPainterVertices); empty: the painter takes everything.
-  std::function<ImDrawList*()> next_painter;
+  // Where the chart goes on when the painter is full (see ui/painter.hpp).
+  ui::NextPainter next_painter;
 };
-
-// Most vertices one draw list holds when its renderer cannot offset them.
-inline constexpr unsigned kMaxPainterVertices = 65535;
-// Vertices one byte of text adds at most (a glyph's quad).
-inline constexpr unsigned kVerticesPerTextByte = 4;
-
-// The painter to add a shape of up to `vertices` vertices with: painter
-// itself, or the frame's next painter when painter cannot offset vertices and
-// the shape would take it past kMaxPainterVertices.
-ImDrawList* painter_with_room(const ChartFrame& f, ImDrawList* painter, unsigned vertices);
 
 // ---------------------------------------------------------------------------
 // Logo
@@ -111,21 +108,6 @@ struct TileColorMemo {
 ImU32 tile_fill_color(TileColorMemo& memo, ColorMode mode, const layout::TreemapTile& tile,
                       const scan::Node& node, double root_size);
 
-// What fill_rounded_rect keeps from one call to the next: the arc samples
-// for the last segment count.
-struct RoundedFillCache {
-  int segments = -1;                  // circle segments the samples are for
-  int arc_samples = 0;                // samples per corner
-  std::array<int, 13> arc_offsets{};  // into ImGui's arc table, from the corner's start
-};
-
-// Fills (a, b) with rounded corners exactly as ImDrawList::AddRectFilled
-// does (the same vertices and indices, smoothing fringe included) without
-// building a path. A radius that ImGui 1.86 divides by zero on (above 0,
-// below 1e-6 after its clamp) gets square corners.
-void fill_rounded_rect(RoundedFillCache& cache, ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 col,
-                       float rounding);
-
 // ---------------------------------------------------------------------------
 // Ring chart
 // ---------------------------------------------------------------------------
@@ -153,23 +135,9 @@ RingPointer ring_pointer(const RingGeometry& geometry, ImVec2 p);
 // The segment is under the pointer (its start angle included, its end not).
 bool pointer_on_segment(const RingPointer& pointer, const layout::RingSegment& segment);
 
-// A plain-colour triangle mesh (32-bit indices; split into draw calls when painted).
-struct MeshVertex {
-  ImVec2 pos{};
-  ui::Rgba color;
-};
-struct Mesh {
-  std::vector<MeshVertex> vertices;
-  std::vector<std::array<std::uint32_t, 3>> triangles;
-};
-
 // Appends one annulus sector (screen angles, radians) in steps of at most 0.025 rad.
-void push_ring_segment(Mesh& mesh, ImVec2 centre, float inner, float outer, float start, float end,
+void push_ring_segment(ui::Mesh& mesh, ImVec2 centre, float inner, float outer, float start, float end,
                        ui::Rgba color);
-
-// Paints the mesh as one shape, in as many draw calls as 16-bit indices need;
-// with a frame, painter moves on to the frame's next painters as they fill up.
-void paint_mesh(ImDrawList*& painter, const Mesh& mesh, const ChartFrame* frame = nullptr);
 
 // Paints app.ring_segments (sweep, fills, outlines, highlight, labels, centre)
 // and reports the hovered segment or the hole. Needs app.result.

@@ -1,6 +1,7 @@
-// The rows and lists inside the panels of app.hpp: the top bar and the
-// breadcrumb of the top panel, the status bar of the bottom panel, the child
-// list of the side panel. Each draws into the current ImGui window.
+// The panels around the chart (App::update calls the entry points) and the
+// rows and lists inside them: the top bar and the breadcrumb of the top
+// panel, the status bar of the bottom panel, the child list of the side
+// panel, and the context menu. Each draws into the current ImGui window.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,20 @@
 #include "app/app.hpp"
 
 namespace app {
+
+// ---------------------------------------------------------------------------
+// Entry points
+// ---------------------------------------------------------------------------
+
+void draw_top_panel(App& app, ActionSlot& action);
+void draw_bottom_panel(const App& app);
+void draw_side_panel(App& app, ActionSlot& action);
+
+// The context menu of a side-list row or of the chart: call it right after
+// the widget it belongs to; it opens on that widget's secondary click and acts
+// on target (the node stored at that click; none: only "回上一層").
+void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeIndex> target,
+                       scan::NodeIndex view_root, ActionSlot& action);
 
 // ---------------------------------------------------------------------------
 // Top panel

@@ -1,5 +1,5 @@
 // Reading the command line and composing the window title.
-#include "app/launch_options.hpp"
+#include "app/headless/launch_options.hpp"
 
 #include <algorithm>
 

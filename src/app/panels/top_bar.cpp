@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/panels.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/widgets.hpp"
 #include "platform/shell_commands.hpp"
 

@@ -3,11 +3,10 @@
 // node at the secondary click in menu_target and hands it in; entering and
 // going up are recorded for the end of the frame, the other two act at once.
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <string>
 
-#include "app/app.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/widgets.hpp"
 #include "platform/shell_commands.hpp"
 
@@ -42,7 +41,7 @@ void node_entries(const scan::ScanResult& result, scan::NodeIndex n, scan::NodeI
 void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeIndex> target,
                        scan::NodeIndex view_root, ActionSlot& action) {
   // The menu belongs to the last item; an item without an id cannot carry one.
-  if (ImGui::GetItemID() == 0 || !ui::begin_context_menu()) return;
+  if (!ui::last_item_has_id() || !ui::begin_context_menu()) return;
   // A target from another result (one taken over while the menu was open)
   // counts as none.
   if (target && *target < result.nodes.size()) node_entries(result, *target, view_root, action);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/panels.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/widgets.hpp"
 
 #ifndef VELORAN_VERSION

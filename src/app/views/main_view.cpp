@@ -11,9 +11,10 @@
 #include <string>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/app.hpp"
+#include "app/panels/panels.hpp"
+#include "app/ui/painter.hpp"
 #include "app/ui/text.hpp"
 #include "app/ui/widgets.hpp"
 #include "app/views/views.hpp"
@@ -120,46 +121,6 @@ void refresh_layout(App& app, ImVec2 chart_min, ImVec2 chart_max) {
   }
 }
 
-// Painters for chart geometry beyond one draw list's 16-bit indices, when
-// the renderer cannot offset vertices: child windows over the view (no
-// input, no background, no border), drawn right after the panel in the order
-// they open, each clipped exactly as the view painter.
-struct OverflowPainters {
-  ImVec2 min{}, max{};  // the view
-  ImVec4 clip{};        // the view painter's clip
-  int opened = 0;
-  ImDrawList* current = nullptr;  // the open child's list
-};
-
-// Ends the open child. End (not EndChild) leaves the panel's layout and last
-// item alone: the context menu still belongs to the view region.
-void close_overflow(OverflowPainters& o) {
-  if (!o.current) return;
-  o.current->PopClipRect();
-  o.current = nullptr;
-  GImGui->WithinEndChild = true;
-  ImGui::End();
-  GImGui->WithinEndChild = false;
-}
-
-// Ends the open child and opens the next one.
-ImDrawList* next_overflow(OverflowPainters& o) {
-  close_overflow(o);
-  constexpr float kMarginPt = 2.0f;  // the child's own rounded clip stays outside the view's
-  ImGui::SetNextWindowPos(ImVec2(o.min.x - kMarginPt, o.min.y - kMarginPt));
-  ImGui::SetNextWindowSize(ImVec2(o.max.x - o.min.x + 2 * kMarginPt, o.max.y - o.min.y + 2 * kMarginPt));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
-  const std::string name = "##chart_overflow_" + std::to_string(++o.opened);
-  ImGui::Begin(name.c_str(), nullptr,
-               ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
-  ImGui::PopStyleVar();
-  o.current = ImGui::GetWindowDrawList();
-  o.current->PushClipRect(ImVec2(o.clip.x, o.clip.y), ImVec2(o.clip.z, o.clip.w), false);
-  return o.current;
-}
-
 // The view region's response for this frame.
 struct Region {
   bool hovered = false;
@@ -185,12 +146,12 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
   frame.t = t;
   if (t == 1.0f && region.hovered && ImGui::IsMousePosValid()) frame.hover = ImGui::GetIO().MousePos;
   frame.root_size = static_cast<double>(views::node_at(result.nodes, app.view_root).size);
-  OverflowPainters overflow{v.min, v.max, v.clip};
-  frame.next_painter = [&overflow] { return next_overflow(overflow); };
+  ui::OverflowPainters overflow{v.min, v.max, v.clip};
+  frame.next_painter = [&overflow] { return ui::next_overflow(overflow); };
 
   const ChartHit hit = app.view == ViewMode::Ring ? views::ring_pass(app, frame)
                                                   : views::treemap_pass(app, frame);
-  close_overflow(overflow);
+  ui::close_overflow(overflow);
   const OnNode* on_node = std::get_if<OnNode>(&hit);
 
   if (frame.hover && on_node) views::show_chart_tooltip(result, app.view_root, on_node->node, *frame.hover);
@@ -230,11 +191,8 @@ void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests) {
 
   // The whole view as one region. Overlap is allowed so that the progress
   // screen's cancel button, placed over it later, still gets the pointer.
-  const ImGuiButtonFlags region_flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                                        ImGuiButtonFlags_AllowItemOverlap;
-  const bool pressed = ImGui::InvisibleButton("##view_region", ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f)),
-                                              region_flags);
-  ImGui::SetItemAllowOverlap();
+  const bool pressed =
+      ui::underlay_region("##view_region", ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f)));
   Region region;
   region.hovered = ImGui::IsItemHovered();
   region.primary_click = pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Left);

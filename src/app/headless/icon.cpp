@@ -2,7 +2,7 @@
 // self-test and the tests pin exact pixel values, so the width and the order
 // of the operations are part of the result (this file is built without
 // floating-point contraction).
-#include "app/icon.hpp"
+#include "app/headless/icon.hpp"
 
 #include <algorithm>
 #include <array>

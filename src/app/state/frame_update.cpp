@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/app.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/colors.hpp"
 #include "app/ui/follow_up.hpp"
 #include "app/ui/keyboard.hpp"
 #include "app/ui/widgets.hpp"
+#include "app/views/views.hpp"
 #include "platform/paths.hpp"
 #include "platform/shell_commands.hpp"
 

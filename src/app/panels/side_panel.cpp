@@ -2,15 +2,13 @@
 // children largest first in a scroll area, with a bar for each child's share.
 // It tells the chart which row the pointer rests on (list_hover), and each
 // row carries the context menu of its child.
-#define IMGUI_DEFINE_MATH_OPERATORS
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "app/panels.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/keyboard.hpp"
 #include "app/ui/theme.hpp"
 #include "app/ui/widgets.hpp"
@@ -39,16 +37,15 @@ constexpr float kNameGapPt = 8.0f;        // kept free before the size text
 
 // Paints one visible row: hover fill, bar, accent strip, size, icon and name;
 // a row holding keyboard focus gets the active outline over all of it.
-void paint_row(ImDrawList* list, const ImRect& bb, const scan::Node& child, scan::NodeIndex index,
-               std::size_t position, const scan::Node& folder, ColorMode color_mode,
-               bool hovered, bool focused) {
-  const float L = bb.Min.x, T = bb.Min.y, R = bb.Max.x, B = bb.Max.y;
-  const float W = R - L;
-  const float cy = (T + B) / 2.0f;
+void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child, scan::NodeIndex index,
+               std::size_t position, const scan::Node& folder, ColorMode color_mode) {
+  const float left = row.min.x, top = row.min.y, right = row.max.x, bottom = row.max.y;
+  const float width = right - left;
+  const float cy = (top + bottom) / 2.0f;
 
   // Everything the row paints stays inside the row and the list's visible part.
-  ImGui::PushClipRect(bb.Min, bb.Max, true);
-  if (hovered) list->AddRectFilled(bb.Min, bb.Max, ui::imgui_color(ui::kRowHover), kHoverRadius);
+  ImGui::PushClipRect(row.min, row.max, true);
+  if (row.hovered) list->AddRectFilled(row.min, row.max, ui::imgui_color(ui::kRowHover), kHoverRadius);
 
   const std::uint64_t folder_size = std::max<std::uint64_t>(folder.size, 1);
   // The arguments the ring chart colours this child's innermost segment with.
@@ -56,27 +53,27 @@ void paint_row(ImDrawList* list, const ImRect& bb, const scan::Node& child, scan
       color_mode, ViewMode::Ring, static_cast<std::uint16_t>(position), 1, child.is_dir, index,
       static_cast<double>(child.size) / static_cast<double>(folder_size)));
   const float m = static_cast<float>(child.size) / static_cast<float>(folder_size);
-  const float bw = std::max(W * m, kMinBarWidthPt);
-  list->AddRectFilled(ImVec2(L, T + kBarInsetPt), ImVec2(L + bw, B - kBarInsetPt),
+  const float bw = std::max(width * m, kMinBarWidthPt);
+  list->AddRectFilled(ImVec2(left, top + kBarInsetPt), ImVec2(left + bw, bottom - kBarInsetPt),
                       ui::imgui_color(ui::fade(c, kBarOpacity)), kBarRadius);
-  list->AddRectFilled(ImVec2(L, T + kBarInsetPt), ImVec2(L + kStripWidthPt, B - kBarInsetPt),
+  list->AddRectFilled(ImVec2(left, top + kBarInsetPt), ImVec2(left + kStripWidthPt, bottom - kBarInsetPt),
                       ui::imgui_color(c), kStripRadius);
 
   const std::string size_text = layout::format_size(child.size);
   const ImVec2 ss = ui::text_size(kSizeTextPt, size_text);
-  ui::draw_text(list, kSizeTextPt, ImVec2(R - kSizeTextRightPt - ss.x, cy - ss.y / 2.0f),
+  ui::draw_text(list, kSizeTextPt, ImVec2(right - kSizeTextRightPt - ss.x, cy - ss.y / 2.0f),
                 ui::kSecondaryText, size_text);
 
   const std::string name = std::string(child.is_dir ? "📁 " : "📄 ") + ui::one_line(scan::node_name(child));
   const float name_h = ui::text_size(kNameTextPt, name).y;
   ImVec4 clip(list->GetClipRectMin().x, list->GetClipRectMin().y, list->GetClipRectMax().x,
               list->GetClipRectMax().y);
-  clip.z = std::min(clip.z, R - ss.x - kSizeTextRightPt - kNameGapPt);
+  clip.z = std::min(clip.z, right - ss.x - kSizeTextRightPt - kNameGapPt);
   if (clip.z > clip.x)
-    ui::draw_text(list, kNameTextPt, ImVec2(L + kNameLeftPt, cy - name_h / 2.0f), ui::kText, name,
+    ui::draw_text(list, kNameTextPt, ImVec2(left + kNameLeftPt, cy - name_h / 2.0f), ui::kText, name,
                   &clip);
-  if (focused)
-    list->AddRect(bb.Min, bb.Max, ui::imgui_color(ui::kActiveButton.outline), kHoverRadius, 0,
+  if (row.focused)
+    list->AddRect(row.min, row.max, ui::imgui_color(ui::kActiveButton.outline), kHoverRadius, 0,
                   ui::kActiveButton.outline_width);
   ImGui::PopClipRect();
 }
@@ -86,8 +83,7 @@ void paint_row(ImDrawList* list, const ImRect& bb, const scan::Node& child, scan
 void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
                      ColorMode color_mode, std::optional<scan::NodeIndex>& menu_target,
                      std::optional<scan::NodeIndex>& hovered, ActionSlot& action) {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  if (w->SkipItems) return;
+  if (!ui::window_draws_items()) return;
   const scan::Node& folder = result.nodes[view_root];
   const auto children = scan::children_of(result.nodes, view_root);
   const std::size_t listed = std::min(children.size(), kMaxListedChildren);
@@ -97,19 +93,15 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
   for (std::size_t p = 0; p < listed; ++p) {
     const scan::NodeIndex index = children[p];
     const scan::Node& child = result.nodes[index];
-    const ImGuiID id = w->GetID(reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
-    const ImRect bb(w->DC.CursorPos, w->DC.CursorPos + ImVec2(width, kRowHeightPt));
-    ImGui::ItemSize(bb.GetSize());
+    const ui::ListRow row =
+        ui::list_row(reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)), ImVec2(width, kRowHeightPt));
     // Out of sight: the row keeps its place and does nothing more.
-    if (!ui::add_focusable_item(bb.Min, bb.Max, id)) continue;
+    if (!row.visible) continue;
 
-    bool row_hovered = false, held = false;
-    // Space or Enter on the focused row clicks it.
-    const bool clicked = ImGui::ButtonBehavior(bb, id, &row_hovered, &held);
-    if (row_hovered) hovered = index;
-    paint_row(w->DrawList, bb, child, index, p, folder, color_mode, row_hovered, ui::has_keyboard_focus(id));
+    if (row.hovered) hovered = index;
+    paint_row(ImGui::GetWindowDrawList(), row, child, index, p, folder, color_mode);
 
-    if (clicked && child.is_dir) action = action::EnterFolder{std::nullopt, index};
+    if (row.clicked && child.is_dir) action = action::EnterFolder{std::nullopt, index};
     // The same test the context menu opens on, so the menu acts on this child.
     if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
         ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup))

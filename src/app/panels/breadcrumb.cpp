@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/panels.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui/widgets.hpp"
 
 namespace app {
