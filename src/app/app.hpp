@@ -46,6 +46,7 @@ struct LayoutKey {
   std::int32_t x = 0, y = 0, width = 0, height = 0;  // chart rectangle, truncated
   std::uint32_t node = 0;                            // the node laid out
   std::uint8_t kind = kLayoutStale;                  // 0 treemap, 1 ring chart, 2 stale
+  bool operator==(const LayoutKey&) const = default;
 };
 
 // Float to the key's integers: truncation toward zero, saturating, NaN 0.
@@ -159,6 +160,10 @@ struct App {
   // drive the scripted screenshot. Needs a current ImGui frame.
   void update(const FrameInput& input, FrameRequests& requests);
 };
+
+// Starts the chart over at now: the layout is redone and the entry animation
+// replays, growing out of origin (none: the chart's centre).
+void restart_chart(App& app, double now, std::optional<Point> origin = std::nullopt);
 
 // Builds the App as the window creates it: drives read now, the given options,
 // and the start-up scan when one was asked for. Sets fonts and theme first

@@ -43,6 +43,13 @@ std::string format_size(std::uint64_t bytes) {
   return text;
 }
 
+std::string format_one_decimal(double v) {
+  std::array<char, 64> digits{};
+  const auto [end, ec] =
+      std::to_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::fixed, 1);
+  return ec == std::errc{} ? std::string(digits.data(), end) : std::string();
+}
+
 std::string format_thousands(std::uint64_t n) {
   const std::string digits = std::to_string(n);
   std::string text;

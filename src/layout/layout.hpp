@@ -127,4 +127,7 @@ std::string format_size(std::uint64_t bytes);
 // Decimal digits in groups of three separated by commas: "1,234,567".
 std::string format_thousands(std::uint64_t n);
 
+// A number with one decimal, ties to even on its exact value: "0.4", "12.5".
+std::string format_one_decimal(double v);
+
 }  // namespace layout

@@ -1,6 +1,7 @@
 // Facts about the machine and the running process.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,5 +36,14 @@ std::optional<LocalDate> program_file_date();
 
 // True when the process runs with administrator rights (root on POSIX).
 bool is_elevated();
+
+// A span of the steady clock in seconds: whole seconds plus the rest, in
+// single precision; 0 for an empty or negative span.
+inline float seconds_of(std::chrono::steady_clock::duration span) {
+  if (span <= std::chrono::steady_clock::duration::zero()) return 0.0f;
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(span);
+  const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(span - whole);
+  return static_cast<float>(whole.count()) + static_cast<float>(rest.count()) / 1e9f;
+}
 
 }  // namespace platform

@@ -53,24 +53,6 @@ size_t skip_ascii(const unsigned char* s, size_t i, size_t n) {
   return i;
 }
 
-void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -104,6 +86,33 @@ void append_utf8_lossy(std::string& out, std::string_view bytes) {
   out.append(bytes.data() + copied, n - copied);
 }
 
+CodePoint decode_utf8(std::string_view text, std::size_t at) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const int len = sequence_length(s + at, s + text.size());
+  if (len < 0) return {0xFFFD, static_cast<std::size_t>(-len)};
+  char32_t c = len == 1 ? s[at] : s[at] & (0xFF >> (len + 1));
+  for (int k = 1; k < len; ++k) c = (c << 6) | (s[at + static_cast<std::size_t>(k)] & 0x3F);
+  return {c, static_cast<std::size_t>(len)};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -116,12 +125,12 @@ void append_utf16_as_utf8(std::string& out, std::u16string_view units) {
     const char32_t u = units[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
-      append_code_point(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       out.append(kReplacement);
     } else {
-      append_code_point(out, u);
+      append_utf8(out, u);
     }
   }
 }
@@ -134,16 +143,12 @@ std::string utf16_to_utf8(std::u16string_view units) {
 }
 
 std::u16string utf8_to_utf16(std::string_view text) {
-  const std::string valid = utf8_lossy(text);
-  const auto* s = reinterpret_cast<const unsigned char*>(valid.data());
-  const size_t n = valid.size();
   std::u16string out;
-  out.reserve(n);
-  for (size_t i = 0; i < n;) {
-    const int len = sequence_length(s + i, s + n);  // always > 0 here
-    char32_t c = len == 1 ? s[i] : s[i] & (0xFF >> (len + 1));
-    for (int k = 1; k < len; ++k) c = (c << 6) | (s[i + k] & 0x3F);
-    i += static_cast<size_t>(len);
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const CodePoint point = decode_utf8(text, i);
+    char32_t c = point.value;
+    i += point.length;
     if (c >= 0x10000) {
       c -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));

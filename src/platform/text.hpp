@@ -6,6 +6,7 @@
 // by U+FFFD, so that a bad name is shown rather than dropped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,19 @@ void append_utf8_lossy(std::string& out, std::string_view bytes);
 
 // The same, as a new text.
 std::string utf8_lossy(std::string_view bytes);
+
+// One character of UTF-8 text and the bytes it takes.
+struct CodePoint {
+  char32_t value = 0;
+  std::size_t length = 1;
+};
+
+// The character at text[at] (at below the size): a well-formed sequence, or
+// U+FFFD over the maximal invalid subpart, as append_utf8_lossy replaces it.
+CodePoint decode_utf8(std::string_view text, std::size_t at);
+
+// Appends c (at most U+10FFFF, no surrogate) as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 // ---------------------------------------------------------------------------
 // UTF-16 to UTF-8 and back (portable; Windows hands us UTF-16)

@@ -43,12 +43,7 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
   result.unreadable = shared.unreadable.load();
   result.folders = shared.folders.load();
 
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-  if (ns > 0) {
-    const long long whole = ns / 1'000'000'000;
-    const long long rest = ns % 1'000'000'000;
-    result.elapsed_secs = static_cast<float>(whole) + static_cast<float>(rest) / 1'000'000'000.0f;
-  }
+  result.elapsed_secs = platform::seconds_of(Clock::now() - start);
   return result;
 }
 

@@ -50,8 +50,8 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
 
   // A scripted picture of the same tree shows where the row lies.
   const std::string shot = (tree.root() / "rows.png").string();
-  const e2e::ProgramRun shot_run =
-      e2e::run_program({VELORAN_EXE, "--scan", root.string(), "--shot", shot}, e2e::window_env(display), kShotLimit);
+  const testsupport::ProgramRun shot_run =
+      testsupport::run_program({VELORAN_EXE, "--scan", root.string(), "--shot", shot}, e2e::window_env(display), kShotLimit);
   ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
   const std::optional<e2e::PngImage> png = e2e::read_png(shot);
   ASSERT_TRUE(png) << "no picture";

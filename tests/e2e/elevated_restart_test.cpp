@@ -45,7 +45,7 @@ std::string new_cookie() {
 }
 
 bool xauth_add(const std::string& file, const std::string& display, const std::string& cookie) {
-  return e2e::run_program({VELORAN_XAUTH, "-f", file, "add", display, ".", cookie}, {}, kToolLimit).exit_code == 0;
+  return testsupport::run_program({VELORAN_XAUTH, "-f", file, "add", display, ".", cookie}, {}, kToolLimit).exit_code == 0;
 }
 
 struct Case {

@@ -64,7 +64,7 @@ std::optional<PngImage> scripted_shot(const testsupport::TempTree& tree, const s
   EXPECT_TRUE(display.ready()) << display.error();
   if (!display.ready()) return std::nullopt;
   const std::string out = (tree.root() / (folder + ".png")).string();
-  const e2e::ProgramRun run = e2e::run_program(
+  const testsupport::ProgramRun run = testsupport::run_program(
       {VELORAN_EXE, "--scan", (tree.root() / folder).string(), "--shot", out}, e2e::window_env(display), kShotLimit);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   std::optional<PngImage> png = e2e::read_png(out);

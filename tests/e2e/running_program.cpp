@@ -16,13 +16,6 @@ namespace {
 
 constexpr auto kReapPoll = std::chrono::milliseconds(10);
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 }  // namespace
 
 RunningProgram::RunningProgram(const std::vector<std::string>& argv,
@@ -33,8 +26,8 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   std::vector<std::string> args = argv;
-  std::vector<std::string> envs = environment_with(env);
-  std::vector<char*> arg_ptrs = pointers(args), env_ptrs = pointers(envs);
+  std::vector<std::string> envs = testsupport::environment_with(env);
+  std::vector<char*> arg_ptrs = testsupport::argument_pointers(args), env_ptrs = testsupport::argument_pointers(envs);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -26,20 +26,20 @@ void fill(testsupport::TempTree& tree) {
 }
 
 // veloran with args on the display (window_env), with extra_env on top.
-e2e::ProgramRun run_veloran(const e2e::XvfbDisplay& display, const std::vector<std::string>& args,
+testsupport::ProgramRun run_veloran(const e2e::XvfbDisplay& display, const std::vector<std::string>& args,
                             const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
   std::vector<std::string> argv = {VELORAN_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
-  return e2e::run_program(argv, e2e::window_env(display, extra_env), kRunLimit);
+  return testsupport::run_program(argv, e2e::window_env(display, extra_env), kRunLimit);
 }
 
-std::string describe(const e2e::ProgramRun& run) {
+std::string describe(const testsupport::ProgramRun& run) {
   return "exit " + std::to_string(run.exit_code) + (run.timed_out ? " (killed after 60 s)" : "") +
          "\nstdout: " + run.out + "\nstderr: " + run.err;
 }
 
 struct Shot {
-  e2e::ProgramRun run;
+  testsupport::ProgramRun run;
   std::optional<e2e::PngImage> png;
 };
 
@@ -58,7 +58,7 @@ Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>
   EXPECT_TRUE(display.ready()) << display.error();
   if (!display.ready()) return {};
   if (scaled) {
-    const e2e::ProgramRun set = e2e::run_program(
+    const testsupport::ProgramRun set = testsupport::run_program(
         {VELORAN_XPROP, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", kForcedDpi},
         {{"DISPLAY", display.name()}}, std::chrono::seconds(10));
     EXPECT_EQ(set.exit_code, 0) << set.err;
@@ -122,7 +122,7 @@ TEST(ScriptedShotOptions, AnUnwritablePathIsReportedAndTheRunStillEnds) {
   e2e::XvfbDisplay display;
   ASSERT_TRUE(display.ready()) << display.error();
   const std::string out = (tree.root() / "missing" / "out.png").string();
-  const e2e::ProgramRun run = run_veloran(display, {"--scan", (tree.root() / "data").string(), "--shot", out});
+  const testsupport::ProgramRun run = run_veloran(display, {"--scan", (tree.root() / "data").string(), "--shot", out});
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   EXPECT_NE(run.out.find("截圖存檔失敗："), std::string::npos) << describe(run);
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -142,7 +142,7 @@ TEST(ScriptedShotOptions, ALargeRingChartDrawsWithoutVertexOffsets) {
   e2e::XvfbDisplay display;
   ASSERT_TRUE(display.ready()) << display.error();
   const std::string out = (tree.root() / "ring.png").string();
-  const e2e::ProgramRun run = run_veloran(display, {"--scan", (tree.root() / "data").string(), "--view", "sunburst", "--shot", out},
+  const testsupport::ProgramRun run = run_veloran(display, {"--scan", (tree.root() / "data").string(), "--view", "sunburst", "--shot", out},
                                           {{"MESA_GL_VERSION_OVERRIDE", "3.0"}});
   ASSERT_EQ(run.exit_code, 0) << describe(run);
   const std::optional<e2e::PngImage> png = e2e::read_png(out);

@@ -51,7 +51,7 @@ class WindowUnderInput : public testing::Test {
 
     // A scripted picture of the same tree shows where the first row lies.
     const std::string shot = (tree_.root() / "rows.png").string();
-    const e2e::ProgramRun shot_run = e2e::run_program({VELORAN_EXE, "--scan", root_.string(), "--shot", shot},
+    const testsupport::ProgramRun shot_run = testsupport::run_program({VELORAN_EXE, "--scan", root_.string(), "--shot", shot},
                                                       e2e::window_env(*display_), kShotLimit);
     ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
     const std::optional<e2e::PngImage> png = e2e::read_png(shot);
@@ -73,7 +73,7 @@ class WindowUnderInput : public testing::Test {
 
   void xdotool(Argv args) {
     args.insert(args.begin(), VELORAN_XDOTOOL);
-    const e2e::ProgramRun run = e2e::tool(*display_, args);
+    const testsupport::ProgramRun run = e2e::tool(*display_, args);
     EXPECT_EQ(run.exit_code, 0) << run.err;
   }
 

@@ -69,12 +69,12 @@ std::vector<std::pair<std::string, std::string>> window_env(
   return env;
 }
 
-ProgramRun tool(const XvfbDisplay& display, const std::vector<std::string>& argv) {
+testsupport::ProgramRun tool(const XvfbDisplay& display, const std::vector<std::string>& argv) {
   return tool(display.name(), argv);
 }
 
-ProgramRun tool(const std::string& display_name, const std::vector<std::string>& argv) {
-  return run_program(argv, {{"DISPLAY", display_name}}, kToolLimit);
+testsupport::ProgramRun tool(const std::string& display_name, const std::vector<std::string>& argv) {
+  return testsupport::run_program(argv, {{"DISPLAY", display_name}}, kToolLimit);
 }
 
 std::optional<std::string> find_window(const XvfbDisplay& display, const std::string& xdotool) {
@@ -82,7 +82,7 @@ std::optional<std::string> find_window(const XvfbDisplay& display, const std::st
 }
 
 std::optional<std::string> find_window(const std::string& display_name, const std::string& xdotool) {
-  const ProgramRun run = tool(display_name, {xdotool, "search", "--name", "^Veloran"});
+  const testsupport::ProgramRun run = tool(display_name, {xdotool, "search", "--name", "^Veloran"});
   const std::string id = run.out.substr(0, run.out.find('\n'));
   if (run.exit_code != 0 || id.empty()) return std::nullopt;
   return id;
@@ -167,7 +167,7 @@ void click_row_menu_entry(const std::string& display_name, const std::string& wi
 }
 
 std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window) {
-  const ProgramRun run = tool(display, {VELORAN_XWD, "-id", window, "-silent"});
+  const testsupport::ProgramRun run = tool(display, {VELORAN_XWD, "-id", window, "-silent"});
   if (run.exit_code != 0) return std::nullopt;
   return parse_xwd(run.out);
 }

@@ -41,8 +41,8 @@ inline bool have_x_tools() { return !std::string(VELORAN_XDOTOOL).empty() && !st
 
 // A tool (xdotool, xclip, xwd) run to its end on display (or the display of
 // that name), for a few seconds at most.
-ProgramRun tool(const XvfbDisplay& display, const std::vector<std::string>& argv);
-ProgramRun tool(const std::string& display_name, const std::vector<std::string>& argv);
+testsupport::ProgramRun tool(const XvfbDisplay& display, const std::vector<std::string>& argv);
+testsupport::ProgramRun tool(const std::string& display_name, const std::vector<std::string>& argv);
 
 // The first window whose title starts with "Veloran", or none.
 std::optional<std::string> find_window(const XvfbDisplay& display,

@@ -136,7 +136,7 @@ std::vector<std::string> wine_argv(const fs::path& exe, const std::vector<std::s
   return argv;
 }
 
-std::string describe(const e2e::ProgramRun& run) {
+std::string describe(const testsupport::ProgramRun& run) {
   return "exit " + std::to_string(run.exit_code) + (run.timed_out ? " (killed, ran too long)" : "") +
          "\nstdout: " + run.out + "\nstderr: " + run.err;
 }
@@ -155,7 +155,7 @@ void fill(const FolderOnC& folder) {
 }
 
 struct Shot {
-  e2e::ProgramRun run;
+  testsupport::ProgramRun run;
   std::optional<e2e::PngImage> png;
 };
 
@@ -166,7 +166,7 @@ Shot take_shot(const FolderOnC& folder, const fs::path& out, const std::vector<s
   std::vector<std::string> args = {"--scan", windows_path(folder.root() / "data"), "--shot", windows_path(out)};
   args.insert(args.end(), extra.begin(), extra.end());
   Shot shot;
-  shot.run = e2e::run_program(wine_argv(windows_build() / "veloran.exe", args), wine_env(), kRunLimit);
+  shot.run = testsupport::run_program(wine_argv(windows_build() / "veloran.exe", args), wine_env(), kRunLimit);
   shot.png = e2e::read_png(out.string());
   return shot;
 }
@@ -215,7 +215,7 @@ class PrefixDpi {
  private:
   static constexpr int kNormalDpi = 96;
   static bool set(int dpi) {
-    const e2e::ProgramRun run = e2e::run_program({VELORAN_WINE, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+    const testsupport::ProgramRun run = testsupport::run_program({VELORAN_WINE, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
                                                   "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
                                                  wine_env(), kRunLimit);
     return run.exit_code == 0;
@@ -232,7 +232,7 @@ struct RunningWindow {
 
 // The first side-list row of a scan of scan_root, from a scripted picture.
 std::optional<int> first_row_y(const fs::path& exe, const fs::path& scan_root, const fs::path& picture) {
-  const e2e::ProgramRun run = e2e::run_program(
+  const testsupport::ProgramRun run = testsupport::run_program(
       wine_argv(exe, {"--scan", windows_path(scan_root), "--shot", windows_path(picture)}), wine_env(), kRunLimit);
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   const std::optional<e2e::PngImage> png = e2e::read_png(picture.string());
@@ -426,14 +426,14 @@ TEST(WineFolderPicker, TheChosenFolderIsScanned) {
                             std::to_string(kPickerButtonY), "sleep", "0.3", "click", "1"});
     for (int i = 0; i < kDialogPolls && !dialog; ++i) {
       std::this_thread::sleep_for(kPollPause);
-      const e2e::ProgramRun found = e2e::tool(display(), {VELORAN_XDOTOOL, "search", "--name", kWineFolderDialogTitle});
+      const testsupport::ProgramRun found = e2e::tool(display(), {VELORAN_XDOTOOL, "search", "--name", kWineFolderDialogTitle});
       if (found.exit_code == 0 && !found.out.empty()) dialog = found.out.substr(0, found.out.find('\n'));
     }
   }
   ASSERT_TRUE(dialog) << "no folder dialog; the program wrote:\n" << e2e::text_of(w.log);
   // The dialog takes keys once it has drawn its controls.
   std::this_thread::sleep_for(3s);
-  const e2e::ProgramRun typed =
+  const testsupport::ProgramRun typed =
       e2e::tool(display(), {VELORAN_XDOTOOL, "type", "--delay", "50", windows_path(folder.root() / "data")});
   ASSERT_EQ(typed.exit_code, 0) << typed.err;
   std::this_thread::sleep_for(500ms);

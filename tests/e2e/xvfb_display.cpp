@@ -48,7 +48,7 @@ XvfbDisplay::XvfbDisplay(const XvfbOptions& options) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = environment_with({});
+  std::vector<std::string> env = testsupport::environment_with({});
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -53,3 +53,20 @@ TEST(FormatThousands, CommasBetweenGroupsOfThree) {
 }
 
 }  // namespace
+
+// Shares in the tooltip and seconds in the status bar and the progress screen.
+TEST(FormatOneDecimal, RoundsTheExactValueTiesToEven) {
+  const struct {
+    double v;
+    const char* expected;
+  } cases[] = {
+      {0.0, "0.0"},
+      {0.25, "0.2"},    // exact tie: to even
+      {0.75, "0.8"},    // exact tie: to even
+      {0.35, "0.3"},    // just below 0.35 in binary
+      {0.05, "0.1"},    // just above 0.05 in binary
+      {99.96, "100.0"},
+      {12345678.94, "12345678.9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layout::format_one_decimal(c.v), c.expected) << c.v;
+}

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.hpp"
@@ -16,8 +18,16 @@
 
 namespace {
 
-using selftest_tests::ChildRun;
-using selftest_tests::run_child;
+using testsupport::ProgramRun;
+
+// The program with args, in this environment with env on top, for two
+// minutes at most.
+ProgramRun run_veloran(const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::string> argv{VELORAN_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::run_program(argv, env, std::chrono::seconds(120));
+}
 
 const char* const kCheckNames[] = {
     "總大小 11,000 位元組",
@@ -65,7 +75,7 @@ TEST(SelftestRun, AllChecksPassAndTheTestFolderIsRemoved) {
   for (const HandOverCase& c : kHandOvers) {
     SCOPED_TRACE(c.what);
     testsupport::TempTree temp;
-    const ChildRun run = run_child(VELORAN_EXE, c.args, {{"TMPDIR", temp.path()}});
+    const ProgramRun run = run_veloran(c.args, {{"TMPDIR", temp.path()}});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(lines_of(run.out), expected);
     EXPECT_EQ(run.err, "");
@@ -75,7 +85,7 @@ TEST(SelftestRun, AllChecksPassAndTheTestFolderIsRemoved) {
 
 TEST(SelftestRun, UnwritableTemporaryFolderStopsBeforeAnyCheck) {
   // procfs refuses new folders even to root; chmod would not stop root.
-  const ChildRun run = run_child(VELORAN_EXE, {"--selftest"}, {{"TMPDIR", "/proc"}});
+  const ProgramRun run = run_veloran({"--selftest"}, {{"TMPDIR", "/proc"}});
   EXPECT_GT(run.exit_code, 0) << "a crash or success is wrong here";
   EXPECT_EQ(run.out, "") << "no check line may be printed";
   EXPECT_NE(run.err.find("/proc/veloran_selftest_" + std::to_string(run.pid)), std::string::npos) << run.err;
@@ -87,7 +97,7 @@ TEST(SelftestRun, UnwritableTemporaryFolderStopsBeforeAnyCheck) {
 TEST(SelftestRun, MissingTemporaryFolderStopsBeforeAnyCheckAndIsNotMade) {
   testsupport::TempTree temp;
   const std::filesystem::path missing = temp.root() / "missing" / "deeper";
-  const ChildRun run = run_child(VELORAN_EXE, {"--selftest"}, {{"TMPDIR", missing.string()}});
+  const ProgramRun run = run_veloran({"--selftest"}, {{"TMPDIR", missing.string()}});
   EXPECT_EQ(run.exit_code, 255) << run.out << run.err;
   EXPECT_EQ(run.out, "") << "no check line may be printed";
   EXPECT_NE(run.err.find((missing / ("veloran_selftest_" + std::to_string(run.pid))).string()), std::string::npos)

@@ -12,6 +12,19 @@
 
 namespace testui {
 
+void bake_atlas(ImGuiIO& io) {
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+}
+
+void rebuild_fonts_if_needed(ImGuiIO& io) {
+  if (!app::ui::fonts_need_rebuild(io)) return;
+  app::ui::rebuild_fonts(io);
+  bake_atlas(io);
+}
+
 FrameDriver::FrameDriver(ImVec2 display) {
   IMGUI_CHECKVERSION();
   context_ = ImGui::CreateContext();
@@ -31,10 +44,7 @@ FrameDriver::FrameDriver(ImVec2 display) {
   for (const auto& [key, glfw] : keys) io.KeyMap[key] = glfw;
   app::ui::enable_keyboard(io);
   fonts_ = app::ui::install_fonts(io);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+  bake_atlas(io);
   app::ui::apply_theme(ImGui::GetStyle());
 }
 
@@ -46,13 +56,7 @@ FrameDriver::~FrameDriver() {
 app::FrameRequests FrameDriver::frame(app::App& app, app::FrameInput input, double dt) {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
-  if (app::ui::fonts_need_rebuild(io)) {
-    app::ui::rebuild_fonts(io);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
-  }
+  rebuild_fonts_if_needed(io);
   io.DeltaTime = static_cast<float>(dt);
   app::ui::begin_text_frame(io);
   // This frame's share of the queue, handed on as the shell does.

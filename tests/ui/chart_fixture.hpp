@@ -68,13 +68,7 @@ template <class Paint>
 void in_frame(testui::FrameDriver& driver, Paint paint) {
   ImGui::SetCurrentContext(driver.context());
   ImGuiIO& io = ImGui::GetIO();
-  if (app::ui::fonts_need_rebuild(io)) {
-    app::ui::rebuild_fonts(io);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
-  }
+  testui::rebuild_fonts_if_needed(io);
   app::ui::begin_text_frame(io);
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));

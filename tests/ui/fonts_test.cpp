@@ -50,9 +50,7 @@ void rebuild(testui::FrameDriver& driver) {
   ImGui::SetCurrentContext(driver.context());
   ImGuiIO& io = ImGui::GetIO();
   app::ui::rebuild_fonts(io);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  testui::bake_atlas(io);
 }
 
 // Sum of the atlas coverage under a glyph.

@@ -96,13 +96,7 @@ class WidgetFrames {
   void frame(const std::function<void()>& content) {
     ImGui::SetCurrentContext(driver_.context());
     ImGuiIO& io = ImGui::GetIO();
-    if (app::ui::fonts_need_rebuild(io)) {
-      app::ui::rebuild_fonts(io);
-      unsigned char* pixels = nullptr;
-      int w = 0, h = 0;
-      io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-      io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
-    }
+    testui::rebuild_fonts_if_needed(io);
     io.DeltaTime = 1.0f / 60.0f;
     app::ui::begin_text_frame(io);
     io.MousePos = pointer_;

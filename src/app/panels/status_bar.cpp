@@ -22,17 +22,11 @@ constexpr std::string_view kSignature = "Veloran " VELORAN_VERSION;
 // Its last character, a full-width space, stands between it and the signature.
 constexpr std::string_view kHint = "左鍵進入　右鍵選單　Backspace 回上一層　";
 
-std::string tenths(float secs) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(secs));
-  return buf;
-}
-
 std::string totals_text(const scan::ScanResult& r) {
   const scan::Node& root = r.nodes[0];
   return ui::one_line(r.root_path) + "　共 " + layout::format_size(root.size) + "　" +
          layout::format_thousands(root.files) + " 個檔案、" + layout::format_thousands(r.folders) +
-         " 個資料夾　掃描 " + tenths(r.elapsed_secs) + " 秒";
+         " 個資料夾　掃描 " + layout::format_one_decimal(r.elapsed_secs) + " 秒";
 }
 
 }  // namespace

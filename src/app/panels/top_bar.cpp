@@ -48,9 +48,7 @@ std::string drive_hover_text(const scan::Drive& d) {
 // centre of the chart.
 void switch_view(App& app, ViewMode view) {
   app.view = view;
-  app.layout_key.kind = kLayoutStale;
-  app.anim_start = ImGui::GetTime();
-  app.zoom_origin.reset();
+  restart_chart(app, ImGui::GetTime());
 }
 
 }  // namespace

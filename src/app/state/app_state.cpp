@@ -1,4 +1,5 @@
-// Small pieces of the application state: the layout key's integers, the ease.
+// Small pieces of the application state: the layout key's integers, the
+// ease, starting the chart over.
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,12 @@ std::int32_t key_coordinate(float v) {
 float ease_out_back(float e) {
   const float x = e - 1.0f;
   return 1.0f + 2.25f * x * x * x + 1.25f * x * x;
+}
+
+void restart_chart(App& app, double now, std::optional<Point> origin) {
+  app.layout_key.kind = kLayoutStale;
+  app.anim_start = now;
+  app.zoom_origin = origin;
 }
 
 }  // namespace app

@@ -76,15 +76,11 @@ void carry_out(App& app, UiAction& action, FrameRequests& requests, double now) 
         } else if constexpr (std::is_same_v<A, action::EnterFolder>) {
           if (a.node == app.view_root) return;
           app.view_root = a.node;
-          app.layout_key.kind = kLayoutStale;
-          app.anim_start = now;
-          app.zoom_origin = a.origin;
+          restart_chart(app, now, a.origin);
         } else if constexpr (std::is_same_v<A, action::GoUp>) {
           if (!app.result || app.view_root == 0) return;
           app.view_root = app.result->nodes[app.view_root].parent;
-          app.layout_key.kind = kLayoutStale;
-          app.anim_start = now;
-          app.zoom_origin.reset();
+          restart_chart(app, now);
         } else if constexpr (std::is_same_v<A, action::RestartAsAdmin>) {
           if (platform::restart_elevated(restart_scan_root(app))) requests.close = true;
         }

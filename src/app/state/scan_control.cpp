@@ -40,9 +40,7 @@ void take_over_scan(App& app, FrameRequests& requests, double now) {
   }
   app.scan.reset();
   app.view_root = 0;
-  app.layout_key.kind = kLayoutStale;
-  app.anim_start = now;
-  app.zoom_origin.reset();
+  restart_chart(app, now);
   app.drives = scan::list_drives();
 }
 

@@ -6,53 +6,10 @@
 #include "app/ui/text.hpp"
 
 #include "app/ui/font_set.hpp"
+#include "platform/text.hpp"
 
 namespace app::ui {
 namespace {
-
-struct Decoded {
-  char32_t c = 0;
-  std::size_t length = 1;
-};
-
-// The code point at text[i]; a malformed sequence is U+FFFD for one byte.
-Decoded decode(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t min = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07, min = 0x10000;
-  } else {
-    return {kReplacement, 1};
-  }
-  if (i + length > text.size()) return {kReplacement, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {kReplacement, 1};
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kReplacement, 1};
-  return {c, length};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Characters that shape their neighbours but have no glyph of their own
 // (variation selectors after emoji, joiners, tags): ImGui would draw a box.
@@ -83,16 +40,16 @@ std::string_view prepare(FontSet& set, std::size_t size_index, std::string_view 
   BakedSize& size = set.sizes[size_index];
   bool changed = false;
   for (std::size_t i = 0; i < text.size();) {
-    const Decoded d = decode(text, i);
-    const char32_t shown = d.c < 0x80 && d.c >= 0x20 ? d.c : toolkit_char(set, d.c);
+    const platform::CodePoint d = platform::decode_utf8(text, i);
+    const char32_t shown = d.value < 0x80 && d.value >= 0x20 ? d.value : toolkit_char(set, d.value);
     if (shown >= 0x80 && !size.font->FindGlyphNoFallback(static_cast<ImWchar>(shown)) &&
         !size.extra.count(static_cast<ImWchar>(shown)))
       set.missing.insert({size_index, static_cast<ImWchar>(shown)});
-    if (!changed && (shown != d.c || d.c == kReplacement)) {
+    if (!changed && (shown != d.value || d.value == kReplacement)) {
       changed = true;
       scratch.assign(text.substr(0, i));
     }
-    if (changed && shown != 0) append_utf8(scratch, shown);
+    if (changed && shown != 0) platform::append_utf8(scratch, shown);
     i += d.length;
   }
   return changed ? std::string_view(scratch) : text;
@@ -157,7 +114,7 @@ std::string one_line(std::string_view text) {
     const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(text[i + 1]) <= 0x9F;
     if (c < 0x20 || c == 0x7F || c1) {
-      append_utf8(out, kReplacement);
+      platform::append_utf8(out, kReplacement);
       if (c1) ++i;
     } else {
       out += static_cast<char>(c);
@@ -168,19 +125,14 @@ std::string one_line(std::string_view text) {
 
 std::size_t code_point_count(std::string_view text) {
   std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  for (std::size_t i = 0; i < text.size(); i += platform::decode_utf8(text, i).length) ++n;
   return n;
 }
 
 std::string_view first_code_points(std::string_view text, std::size_t n) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == n) return text.substr(0, i);
-      ++seen;
-    }
-  }
-  return text;
+  std::size_t i = 0;
+  for (std::size_t seen = 0; seen < n && i < text.size(); ++seen) i += platform::decode_utf8(text, i).length;
+  return text.substr(0, i);
 }
 
 }  // namespace app::ui

@@ -14,6 +14,7 @@
 
 #include "app/ui/keyboard.hpp"
 #include "app/ui/theme.hpp"
+#include "platform/text.hpp"
 
 namespace app::ui {
 namespace {
@@ -72,9 +73,7 @@ const WidgetLook* button_look(const ItemState& s) {
 }
 
 std::size_t code_point_length(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::min(n, text.size() - at);
+  return platform::decode_utf8(text, at).length;
 }
 
 // Lines of text no wider than width: a line ends after its last blank when

@@ -48,8 +48,8 @@ std::vector<TooltipLine> tooltip_lines(const scan::ScanResult& result, scan::Nod
                    ui::kLightGold, kNamePt});
   lines.push_back({ui::one_line(scan::node_full_path(result, node)), ui::kSecondaryText, kPathPt});
   lines.push_back({layout::format_size(n.size) + "　佔目前畫面 " +
-                       one_decimal(share_percent(n.size, node_at(nodes, view_root).size)) +
-                       "%　佔整個掃描 " + one_decimal(share_percent(n.size, node_at(nodes, 0).size)) +
+                       layout::format_one_decimal(share_percent(n.size, node_at(nodes, view_root).size)) +
+                       "%　佔整個掃描 " + layout::format_one_decimal(share_percent(n.size, node_at(nodes, 0).size)) +
                        "%",
                    ui::kText, kDetailPt});
   if (n.is_dir)

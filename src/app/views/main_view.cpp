@@ -18,6 +18,7 @@
 #include "app/ui/text.hpp"
 #include "app/ui/widgets.hpp"
 #include "app/views/views.hpp"
+#include "platform/system.hpp"
 
 namespace app {
 namespace {
@@ -51,25 +52,17 @@ void welcome_screen(const View& v) {
   ui::draw_text_centred(v.painter, 14.5f, ImVec2(c.x, c.y + 140.0f), ui::kSecondaryText, kWelcomeLine2);
 }
 
-// Seconds since the scan started; a start in the future counts as 0.
-float seconds_since(Clock::time_point start) {
-  const Clock::duration since = Clock::now() - start;
-  if (since <= Clock::duration::zero()) return 0.0f;
-  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(since);
-  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole);
-  return static_cast<float>(whole.count()) + static_cast<float>(nanos.count()) / 1e9f;
-}
-
 void progress_screen(const App& app, const View& v, double now, ActionSlot& action) {
   const ImVec2 c = v.centre;
   scan::ScanShared& shared = *app.scan;
-  const float elapsed = seconds_since(app.scan_started);
+  // A start in the future counts as 0.
+  const float elapsed = platform::seconds_of(Clock::now() - app.scan_started);
 
   views::draw_logo(v.painter, ImVec2(c.x, c.y - 90.0f), static_cast<float>(now), 1.0f);
   ui::draw_text_centred(v.painter, 22.0f, ImVec2(c.x, c.y + 40.0f), ui::kText, "正在掃描 " + app.root_path);
   const std::string counters = layout::format_thousands(shared.files.load()) + " 個檔案　" +
                                layout::format_size(shared.bytes.load()) + "　" +
-                               views::one_decimal(elapsed) + " 秒";
+                               layout::format_one_decimal(elapsed) + " 秒";
   ui::draw_text_centred(v.painter, 17.0f, ImVec2(c.x, c.y + 74.0f), ui::kGold, counters);
 
   std::string folder;
@@ -101,9 +94,7 @@ void refresh_layout(App& app, ImVec2 chart_min, ImVec2 chart_max) {
   key.kind = static_cast<std::uint8_t>(app.view);
 
   const LayoutKey& held = app.layout_key;
-  if (held.kind != kLayoutStale && held.node == key.node && held.x == key.x && held.y == key.y &&
-      held.width == key.width && held.height == key.height && held.kind == key.kind)
-    return;
+  if (held.kind != kLayoutStale && held == key) return;
 
   app.layout_key = key;
   const scan::NodeTree& nodes = app.result->nodes;

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -195,13 +194,6 @@ inline std::uint32_t step_count(float steps) {
     count = static_cast<std::uint32_t>(n);
   }
   return count == 0 ? 1 : count;
-}
-
-// A number with one decimal, ties to even on its exact value.
-inline std::string one_decimal(double v) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 // A point rounded to the nearest pixel corner.

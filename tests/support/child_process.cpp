@@ -11,17 +11,13 @@
 
 extern char** environ;
 
-namespace e2e {
-namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
+namespace testsupport {
+std::vector<char*> argument_pointers(std::vector<std::string>& texts) {
   std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
+  for (std::string& s : texts) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
 }
-
-}  // namespace
 
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides,
                                           const std::vector<std::string>& removed) {
@@ -54,7 +50,7 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
   std::vector<std::string> args = argv;
   std::vector<std::string> envs = environment_with(env);
-  std::vector<char*> arg_ptrs = pointers(args), env_ptrs = pointers(envs);
+  std::vector<char*> arg_ptrs = argument_pointers(args), env_ptrs = argument_pointers(envs);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
@@ -67,6 +63,7 @@ ProgramRun run_program(const std::vector<std::string>& argv,
     run.err = std::strerror(spawned);
     return run;
   }
+  run.pid = pid;
 
   const auto deadline = start + limit;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
@@ -112,4 +109,4 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   return run;
 }
 
-}  // namespace e2e
+}  // namespace testsupport

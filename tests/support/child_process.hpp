@@ -1,6 +1,6 @@
-// Real processes for the end-to-end runs: a program started with an argument
-// vector (never through a shell), its output collected, killed when it runs
-// past its time.
+// Real processes for the tests: a program started with an argument vector
+// (never through a shell), its output collected, killed when it runs past
+// its time.
 #pragma once
 
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace e2e {
+namespace testsupport {
 
 struct ProgramRun {
   int exit_code = -1;      // -1 when it did not exit normally, could not start or was killed
@@ -16,6 +16,7 @@ struct ProgramRun {
   std::string out;         // standard output
   std::string err;         // standard error
   double seconds = 0;      // from start to exit
+  int pid = 0;             // the process's id, once started
 };
 
 // Runs argv (argv[0] is the program's path) in this process's environment
@@ -24,9 +25,13 @@ ProgramRun run_program(const std::vector<std::string>& argv,
                        const std::vector<std::pair<std::string, std::string>>& env,
                        std::chrono::seconds limit);
 
+// The texts as the null-ended pointer array posix_spawn takes; valid while
+// texts lives unchanged.
+std::vector<char*> argument_pointers(std::vector<std::string>& texts);
+
 // The environment with each name=value of overrides set or replaced, and
 // every name in removed left out.
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides,
                                           const std::vector<std::string>& removed = {});
 
-}  // namespace e2e
+}  // namespace testsupport
