@@ -54,7 +54,6 @@ struct Headless {
       int w = 0, h = 0;
       io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
-    app::ui::begin_text_frame(io);
     io.MousePos = pointer;
     ImGui::NewFrame();
     app::FrameRequests requests;

@@ -192,13 +192,14 @@ TEST(Fonts, TheFrameLogKeepsTextsAsGiven) {
   {
     TextFrame frame(driver);
     app::ui::draw_text(ImGui::GetWindowDrawList(), 12.0f, ImVec2(3, 4), app::ui::kText, "📁 資料");
-    app::ui::toolkit_text("取消掃描", 14.5f);
+    app::ui::draw_text(ImGui::GetWindowDrawList(), 14.5f, ImVec2(5, 6), app::ui::kText, "取消掃描");
     const auto& log = app::ui::texts_this_frame();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].text, "📁 資料");
     EXPECT_FLOAT_EQ(log[0].pos.x, 3.0f);
     EXPECT_FLOAT_EQ(log[0].size_pt, 12.0f);
     EXPECT_EQ(log[1].text, "取消掃描");
+    EXPECT_FLOAT_EQ(log[1].size_pt, 14.5f);
   }
   TextFrame next(driver);
   EXPECT_TRUE(app::ui::texts_this_frame().empty());

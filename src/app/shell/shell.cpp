@@ -88,7 +88,6 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& event
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
   }
-  ui::begin_text_frame(io);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   apply_buttons(events);

@@ -67,7 +67,9 @@ struct FontSet {
   ImWchar next_stand_in = kFirstStandIn;  // handed out in order of first sight, the pictographs first
   std::vector<StandIn> stand_ins;       // every stand-in handed out, in order
   std::set<std::pair<std::size_t, ImWchar>> missing;  // (size index, character) noted since the last build
+#ifdef VELORAN_TEXT_LOG
   std::vector<DrawnText> frame_texts;
+#endif
 };
 
 // The set that install_fonts registered in io.UserData, or none.

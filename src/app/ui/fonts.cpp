@@ -154,6 +154,7 @@ void rebuild_fonts(ImGuiIO& io) {
   build_atlas(io, *set);
 }
 
+#ifdef VELORAN_TEXT_LOG
 void begin_text_frame(ImGuiIO& io) {
   if (FontSet* set = font_set(io)) set->frame_texts.clear();
 }
@@ -163,5 +164,6 @@ const std::vector<DrawnText>& texts_this_frame() {
   const FontSet* set = font_set(ImGui::GetIO());
   return set ? set->frame_texts : none;
 }
+#endif
 
 }  // namespace app::ui

@@ -57,19 +57,6 @@ std::string_view prepare(FontSet& set, std::size_t size_index, std::string_view 
 
 }  // namespace
 
-ImFont* font_for(float size_pt) {
-  FontSet* set = font_set(ImGui::GetIO());
-  return set ? set->sizes[nearest_size(*set, size_pt)].font : ImGui::GetFont();
-}
-
-std::string toolkit_text(std::string_view text, float size_pt) {
-  FontSet* set = font_set(ImGui::GetIO());
-  if (!set) return std::string(text);
-  set->frame_texts.push_back({std::string(text), ImGui::GetCursorScreenPos(), size_pt});
-  std::string scratch;
-  return std::string(prepare(*set, nearest_size(*set, size_pt), text, scratch));
-}
-
 ImVec2 text_size(float size_pt, std::string_view text) {
   if (text.data() == nullptr) text = std::string_view("");  // ImGui reads a null end as "up to NUL"
   FontSet* set = font_set(ImGui::GetIO());
@@ -91,7 +78,9 @@ void draw_text(ImDrawList* list, float size_pt, ImVec2 pos, Rgba color, std::str
   std::string scratch;
   std::string_view shown = text;
   if (set) {
+#ifdef VELORAN_TEXT_LOG
     set->frame_texts.push_back({std::string(text), pos, size_pt});
+#endif
     const std::size_t index = nearest_size(*set, size_pt);
     font = set->sizes[index].font;
     shown = prepare(*set, index, text, scratch);
@@ -134,5 +123,19 @@ std::string_view first_code_points(std::string_view text, std::size_t n) {
   for (std::size_t seen = 0; seen < n && i < text.size(); ++seen) i += platform::decode_utf8(text, i).length;
   return text.substr(0, i);
 }
+
+#ifdef VELORAN_TEXT_LOG
+ImFont* font_for(float size_pt) {
+  FontSet* set = font_set(ImGui::GetIO());
+  return set ? set->sizes[nearest_size(*set, size_pt)].font : ImGui::GetFont();
+}
+
+std::string toolkit_text(std::string_view text, float size_pt) {
+  FontSet* set = font_set(ImGui::GetIO());
+  if (!set) return std::string(text);
+  std::string scratch;
+  return std::string(prepare(*set, nearest_size(*set, size_pt), text, scratch));
+}
+#endif
 
 }  // namespace app::ui

@@ -29,9 +29,6 @@ inline constexpr float kHeadingPt = 20.0f;
 // Measuring and drawing
 // ---------------------------------------------------------------------------
 
-// The font baked for size_pt (the nearest size when that one is not baked).
-ImFont* font_for(float size_pt);
-
 // Size of text laid out on one line.
 ImVec2 text_size(float size_pt, std::string_view text);
 
@@ -43,26 +40,6 @@ void draw_text(ImDrawList* list, float size_pt, ImVec2 pos, Rgba color, std::str
 void draw_text_centred(ImDrawList* list, float size_pt, ImVec2 centre, Rgba color,
                        std::string_view text, const ImVec4* clip = nullptr);
 
-// The text as ImGui's widgets take it (pictographs mapped); also notes
-// missing glyphs for size_pt. Use it for texts handed to ImGui widgets.
-std::string toolkit_text(std::string_view text, float size_pt = kBodyPt);
-
-// ---------------------------------------------------------------------------
-// The frame's text log
-// ---------------------------------------------------------------------------
-
-// One text handed to the painter or to a widget in the current frame.
-struct DrawnText {
-  std::string text;   // as the caller gave it (UTF-8, unmapped)
-  ImVec2 pos;         // top-left corner on screen (widgets: the cursor)
-  float size_pt = 0;
-};
-
-// Starts a new frame's log (the shell calls it before every frame).
-void begin_text_frame(ImGuiIO& io);
-// The texts of the current frame so far, in drawing order.
-const std::vector<DrawnText>& texts_this_frame();
-
 // A name or path as drawn on one line: every control character (C0, DEL and
 // C1, a newline too) shown as U+FFFD. Only for drawing: copied and opened
 // paths keep the real name.
@@ -71,5 +48,33 @@ std::string one_line(std::string_view text);
 // Count of Unicode code points, and the first n of them, of a UTF-8 text.
 std::size_t code_point_count(std::string_view text);
 std::string_view first_code_points(std::string_view text, std::size_t n);
+
+// ---------------------------------------------------------------------------
+// For the window's suites: the frame's text log and the baked fonts
+// ---------------------------------------------------------------------------
+
+// Only in builds with the suites (VELORAN_TEXT_LOG): the program itself
+// keeps no log and copies no text.
+#ifdef VELORAN_TEXT_LOG
+
+// One text handed to the painter or to a widget in the current frame.
+struct DrawnText {
+  std::string text;   // as the caller gave it (UTF-8, unmapped)
+  ImVec2 pos;         // top-left corner on screen (widgets: the cursor)
+  float size_pt = 0;
+};
+
+// Starts a new frame's log (the suites call it before every frame).
+void begin_text_frame(ImGuiIO& io);
+// The texts of the current frame so far, in drawing order.
+const std::vector<DrawnText>& texts_this_frame();
+
+// The font baked for size_pt (the nearest size when that one is not baked).
+ImFont* font_for(float size_pt);
+
+// The text as ImGui is handed it (pictographs mapped); also notes missing
+// glyphs for size_pt.
+std::string toolkit_text(std::string_view text, float size_pt = kBodyPt);
+#endif
 
 }  // namespace app::ui

@@ -470,9 +470,7 @@ ImVec2 button_size(std::string_view text) {
 
 ImVec2 label_size(std::string_view text, float size_pt) { return text_size(size_pt, text); }
 
-float button_width(std::string_view text) { return button_size(text).x; }
 
-float label_width(std::string_view text, float size_pt) { return label_size(text, size_pt).x; }
 
 bool underlay_region(const char* id, ImVec2 size) {
   const ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |

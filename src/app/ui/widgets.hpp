@@ -140,8 +140,6 @@ void row_separator(Row& row);
 // Sizes and widths of the widgets above, for row_next.
 ImVec2 button_size(std::string_view text);
 ImVec2 label_size(std::string_view text, float size_pt = kBodyPt);
-float button_width(std::string_view text);
-float label_width(std::string_view text, float size_pt = kBodyPt);
 // Height of a button with a body-size text.
 float frame_height();
 inline constexpr float kRowSeparatorWidth = 1.0f;
