@@ -64,6 +64,8 @@ struct TreemapTile {
 // after them, get nothing. The tiles made here get depth; color_key is
 // inherited_key, or the child's position modulo 60000 when it is absent (the
 // top call: depth 1, no key, an empty out). Stops at kMaxTreemapTiles.
+// A top-level child's colour key: its position modulo this.
+inline constexpr std::uint32_t kColorKeyModulus = 60'000;
 void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0, float y0,
                     float x1, float y1, std::uint8_t depth,
                     std::optional<std::uint16_t> inherited_key, std::vector<TreemapTile>& out);
@@ -105,6 +107,13 @@ struct Color {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
   friend bool operator==(const Color&, const Color&) = default;
 };
+
+// The hue of a top-level branch (turns): successive keys a golden step apart.
+inline constexpr float kGoldenHueStep = 0.618034f;
+inline constexpr float kBaseHue = 0.02f;
+inline float branch_hue(std::uint16_t color_key) {
+  return static_cast<float>(color_key) * kGoldenHueStep + kBaseHue;
+}
 
 // Hue (any value, taken modulo 1), saturation and value (clamped to 0..1),
 // taken as linear light and encoded to sRGB.

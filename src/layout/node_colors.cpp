@@ -6,13 +6,12 @@
 #include <cmath>
 
 #include "layout/layout.hpp"
+#include "platform/palette.hpp"
 
 namespace layout {
 
 namespace {
 
-constexpr float kGoldenHueStep = 0.618034f;  // turns between successive branches
-constexpr float kBaseHue = 0.02f;            // turns
 constexpr std::uint32_t kJitterHash = 0x9E3779B1u;
 constexpr std::uint8_t kDeepestShadedLevel = 7;  // deeper nodes are shaded like level 7
 constexpr float kHeatExponent = 0.3f;
@@ -36,7 +35,8 @@ constexpr RampStop kHeatRamp[] = {
 };
 
 // Dark target the heat colours of files are pulled toward: the panel fill.
-constexpr float kHeatFileTarget[] = {26, 26, 32};
+constexpr float kHeatFileTarget[] = {platform::palette::kPanelFill.r, platform::palette::kPanelFill.g,
+                                     platform::palette::kPanelFill.b};
 // Dark base the heat colours of treemap folders start from.
 constexpr float kHeatFolderBase[] = {42, 44, 54};
 constexpr float kRingHeatFileMix = 0.25f;
@@ -152,7 +152,7 @@ Color node_color(ColorMode mode, ViewMode palette, std::uint16_t color_key, std:
   const float j = jitter(node);
   const float level = static_cast<float>(std::min(depth, kDeepestShadedLevel));
   if (mode == ColorMode::Heat) return heat_color(palette, is_dir, j, level, ratio);
-  const float hue = static_cast<float>(color_key) * kGoldenHueStep + kBaseHue;
+  const float hue = branch_hue(color_key);
   return branch_color(palette, is_dir, hue, j, level);
 }
 

@@ -15,7 +15,6 @@ namespace layout {
 namespace {
 
 constexpr float kMinSpanRingOneRad = 0.012f;  // on ring d the minimum is this / d
-constexpr std::uint32_t kColorKeyModulus = 60'000;
 
 }  // namespace
 

@@ -27,7 +27,6 @@ constexpr float kNestMinSidePt = 8.0f;        // folder tiles must exceed this t
 constexpr float kWideInsetMinSidePt = 30.0f;  // beyond this in both directions the inset is wide
 constexpr float kWideInsetPt = 3.0f;
 constexpr float kNarrowInsetPt = 1.0f;
-constexpr std::uint32_t kColorKeyModulus = 60'000;
 
 struct Rect {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;

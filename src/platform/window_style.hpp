@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/palette.hpp"
+
 namespace platform {
 
 // ---------------------------------------------------------------------------
@@ -23,8 +25,12 @@ inline constexpr unsigned kDwmDarkModeAttribute = 20;        // DWMWA_USE_IMMERS
 inline constexpr unsigned kDwmDarkModeAttributeOld = 19;     // the same before Windows 10 20H1
 inline constexpr unsigned kDwmCaptionColourAttribute = 35;   // DWMWA_CAPTION_COLOR
 inline constexpr unsigned kDwmTextColourAttribute = 36;      // DWMWA_TEXT_COLOR
-inline constexpr unsigned kCaptionColourRef = 0x002E2626;    // COLORREF of RGB (38,38,46)
-inline constexpr unsigned kCaptionTextColourRef = 0x00E0E6E8;  // COLORREF of RGB (232,230,224)
+// A COLORREF: 0x00BBGGRR.
+inline constexpr unsigned colorref(Srgb c) {
+  return unsigned{c.r} | unsigned{c.g} << 8 | unsigned{c.b} << 16;
+}
+inline constexpr unsigned kCaptionColourRef = colorref(palette::kBarFill);
+inline constexpr unsigned kCaptionTextColourRef = colorref(palette::kText);
 
 // Turns the title bar of native_window (an HWND on Windows) dark with the top
 // panel's caption and text colours. Nothing without a handle, and on POSIX.

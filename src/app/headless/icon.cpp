@@ -9,6 +9,9 @@
 #include <cmath>
 #include <span>
 
+#include "layout/layout.hpp"
+#include "platform/palette.hpp"
+
 namespace app {
 namespace {
 
@@ -30,10 +33,10 @@ struct Ring {
 };
 
 constexpr Rgb kGap{0, 0, 0};
-constexpr Rgb kGold{212, 169, 74};
+constexpr Rgb kGold{platform::palette::kGold.r, platform::palette::kGold.g, platform::palette::kGold.b};
 constexpr float kDiscRadius = 0.24f;      // half-widths of the image
 constexpr float kLeadTurns = 0.008f;      // empty slit at the start of every arc
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kTwoPi = layout::kFullTurnRad;
 constexpr int kSubsamples = 4;            // per axis
 constexpr float kSubStepPx = 0.25f;
 constexpr float kSampleWeight = 0.0625f;  // 1 / 16

@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kSpaceAbovePt = 6.0f;
 constexpr float kSpaceAboveListPt = 4.0f;
-constexpr float kHeadingPt = 18.0f;
+constexpr float kHeadingPt = ui::kPanelHeadingPt;
 
 constexpr float kRowHeightPt = 27.0f;
 constexpr float kRowGapPt = 2.0f;
@@ -29,9 +29,9 @@ constexpr float kMinBarWidthPt = 2.0f;
 constexpr float kBarOpacity = 0.45f;
 constexpr float kStripWidthPt = 4.0f;
 constexpr float kStripRadius = 2.0f;
-constexpr float kSizeTextPt = 13.0f;
+constexpr float kSizeTextPt = ui::kListSizePt;
 constexpr float kSizeTextRightPt = 6.0f;  // from the row's right edge
-constexpr float kNameTextPt = 14.0f;
+constexpr float kNameTextPt = ui::kListNamePt;
 constexpr float kNameLeftPt = 10.0f;      // from the row's left edge
 constexpr float kNameGapPt = 8.0f;        // kept free before the size text
 

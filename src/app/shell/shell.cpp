@@ -19,6 +19,7 @@
 
 #include "app/shell/capture.hpp"
 #include "app/shell/display_scale.hpp"
+#include "platform/palette.hpp"
 #include "app/shell/window_events.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/keyboard.hpp"
@@ -30,7 +31,8 @@ namespace app::shell {
 namespace {
 
 // Behind the panels, seen only while the first frame is on its way.
-constexpr float kClearRgb[3] = {26.0f / 255.0f, 26.0f / 255.0f, 32.0f / 255.0f};
+constexpr platform::Srgb kClear = platform::palette::kPanelFill;
+constexpr float kClearRgb[3] = {kClear.r / 255.0f, kClear.g / 255.0f, kClear.b / 255.0f};
 
 struct ContextVersion {
   int major = 3;

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "layout/layout.hpp"
+#include "platform/palette.hpp"
 
 namespace app::ui {
 
@@ -16,17 +17,20 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-inline constexpr Rgba kText{232, 230, 224};
-inline constexpr Rgba kSecondaryText{150, 147, 140};
-inline constexpr Rgba kGold{212, 169, 74};
-inline constexpr Rgba kDarkGold{138, 111, 47};
-inline constexpr Rgba kLightGold{230, 187, 86};
-inline constexpr Rgba kBarFill{38, 38, 46};    // top and bottom bars
-inline constexpr Rgba kPanelFill{26, 26, 32};  // panels; dark text on tiles
-inline constexpr Rgba kRowHover{50, 50, 60};   // row hover, idle button fill
-inline constexpr Rgba kWarningText{224, 176, 112};
-inline constexpr Rgba kSeparator{58, 58, 69};
-inline constexpr Rgba kWhite{255, 255, 255};
+constexpr Rgba opaque(platform::Srgb c) { return {c.r, c.g, c.b, 255}; }
+
+// The palette (platform/palette.hpp) as the painter takes it.
+inline constexpr Rgba kText = opaque(platform::palette::kText);
+inline constexpr Rgba kSecondaryText = opaque(platform::palette::kSecondaryText);
+inline constexpr Rgba kGold = opaque(platform::palette::kGold);
+inline constexpr Rgba kDarkGold = opaque(platform::palette::kDarkGold);
+inline constexpr Rgba kLightGold = opaque(platform::palette::kLightGold);
+inline constexpr Rgba kBarFill = opaque(platform::palette::kBarFill);
+inline constexpr Rgba kPanelFill = opaque(platform::palette::kPanelFill);
+inline constexpr Rgba kRowHover = opaque(platform::palette::kRowHover);
+inline constexpr Rgba kWarningText = opaque(platform::palette::kWarningText);
+inline constexpr Rgba kSeparator = opaque(platform::palette::kSeparator);
+inline constexpr Rgba kWhite = opaque(platform::palette::kWhite);
 
 // Fades to opacity f: every channel c becomes trunc(clamp(c × f + 0.5)).
 Rgba fade(Rgba c, float f);

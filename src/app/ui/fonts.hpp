@@ -7,11 +7,14 @@
 
 #include <imgui.h>
 
+#include "app/ui/text.hpp"
+
 namespace app::ui {
 
 // Sizes baked into the atlas, in points: every size the interface draws text at.
-inline constexpr float kBakedSizesPt[] = {11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f,
-                                          14.5f, 15.0f, 17.0f, 18.0f, 20.0f, 22.0f};
+inline constexpr float kBakedSizesPt[] = {kTileSizePt,    kSmallPt,   kTileHeaderPt,   kListSizePt,
+                                          kDetailPt,      kListNamePt, kBodyPt,        kTooltipNamePt,
+                                          kCounterPt,     kPanelHeadingPt, kHeadingPt, kTitlePt};
 
 struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
 

@@ -187,7 +187,6 @@ void paint_mesh(ImDrawList*& painter, const Mesh& mesh, const NextPainter* next)
   // ImGui's indices are 16-bit: hand the mesh over in runs of triangles whose
   // vertices fit one index range; the draw list starts a new vertex offset
   // for a run that would not fit after what it holds.
-  constexpr std::uint32_t kMaxRunVertices = 65535;
   const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
   const auto& tris = mesh.triangles;
   std::size_t at = 0;
@@ -198,7 +197,7 @@ void paint_mesh(ImDrawList*& painter, const Mesh& mesh, const NextPainter* next)
     for (; end < tris.size(); ++end) {
       const std::uint32_t lo = std::min({tris[end][0], tris[end][1], tris[end][2]});
       const std::uint32_t hi = std::max({tris[end][0], tris[end][1], tris[end][2]});
-      if (lo < first || hi - first >= kMaxRunVertices || hi >= mesh.vertices.size()) break;
+      if (lo < first || hi - first >= kMaxPainterVertices || hi >= mesh.vertices.size()) break;
       last = std::max(last, hi);
     }
     if (end == at) {  // a triangle no run can hold: leave it out

@@ -13,9 +13,9 @@
 namespace app::views {
 namespace {
 
-constexpr float kNamePt = 15.0f;
-constexpr float kPathPt = 12.0f;
-constexpr float kDetailPt = 13.5f;
+constexpr float kNamePt = ui::kTooltipNamePt;
+constexpr float kPathPt = ui::kSmallPt;
+constexpr float kDetailPt = ui::kDetailPt;
 
 constexpr float kLineGapPt = 3.0f;
 constexpr float kWidthCapPt = 620.0f;

@@ -10,7 +10,7 @@
 namespace app::views {
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kTwoPi = layout::kFullTurnRad;
 constexpr float kSpeedFactor = 0.35f;     // of a turn per phase unit and unit of speed
 constexpr float kPointSpacingRad = 0.03f;
 constexpr float kStrokeWidthPt = 13.0f;

@@ -27,6 +27,19 @@ constexpr float kChartInsetPt = 8.0f;          // chart rectangle inside the vie
 constexpr double kEntryAnimationSecs = 0.85;
 constexpr float kCurrentFolderInsetPt = 30.0f;  // clip of the current-folder line
 
+// Where the screens' pieces sit, from the view's centre (points down).
+constexpr float kWelcomeLogoDownPt = -60.0f;
+constexpr float kWelcomeTitleDownPt = 80.0f;
+constexpr float kWelcomeLine1DownPt = 116.0f;
+constexpr float kWelcomeLine2DownPt = 140.0f;
+constexpr float kScanLogoDownPt = -90.0f;
+constexpr float kScanTitleDownPt = 40.0f;
+constexpr float kScanCountersDownPt = 74.0f;
+constexpr float kScanFolderDownPt = 102.0f;
+constexpr float kCancelTopDownPt = 134.0f;
+constexpr float kCancelBottomDownPt = 166.0f;
+constexpr float kCancelHalfWidthPt = 60.0f;
+
 constexpr float kWelcomeLogoPhase = 0.37f;
 constexpr float kWelcomeLogoOpacity = 0.55f;
 
@@ -46,10 +59,12 @@ struct View {
 
 void welcome_screen(const View& v) {
   const ImVec2 c = v.centre;
-  views::draw_logo(v.painter, ImVec2(c.x, c.y - 60.0f), kWelcomeLogoPhase, kWelcomeLogoOpacity);
-  ui::draw_text_centred(v.painter, 22.0f, ImVec2(c.x, c.y + 80.0f), ui::kText, kWelcomeTitle);
-  ui::draw_text_centred(v.painter, 14.5f, ImVec2(c.x, c.y + 116.0f), ui::kSecondaryText, kWelcomeLine1);
-  ui::draw_text_centred(v.painter, 14.5f, ImVec2(c.x, c.y + 140.0f), ui::kSecondaryText, kWelcomeLine2);
+  views::draw_logo(v.painter, ImVec2(c.x, c.y + kWelcomeLogoDownPt), kWelcomeLogoPhase, kWelcomeLogoOpacity);
+  ui::draw_text_centred(v.painter, ui::kTitlePt, ImVec2(c.x, c.y + kWelcomeTitleDownPt), ui::kText, kWelcomeTitle);
+  ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine1DownPt), ui::kSecondaryText,
+                        kWelcomeLine1);
+  ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine2DownPt), ui::kSecondaryText,
+                        kWelcomeLine2);
 }
 
 void progress_screen(const App& app, const View& v, double now, ActionSlot& action) {
@@ -58,12 +73,13 @@ void progress_screen(const App& app, const View& v, double now, ActionSlot& acti
   // A start in the future counts as 0.
   const float elapsed = platform::seconds_of(Clock::now() - app.scan_started);
 
-  views::draw_logo(v.painter, ImVec2(c.x, c.y - 90.0f), static_cast<float>(now), 1.0f);
-  ui::draw_text_centred(v.painter, 22.0f, ImVec2(c.x, c.y + 40.0f), ui::kText, "正在掃描 " + app.root_path);
+  views::draw_logo(v.painter, ImVec2(c.x, c.y + kScanLogoDownPt), static_cast<float>(now), 1.0f);
+  ui::draw_text_centred(v.painter, ui::kTitlePt, ImVec2(c.x, c.y + kScanTitleDownPt), ui::kText,
+                        "正在掃描 " + app.root_path);
   const std::string counters = layout::format_thousands(shared.files.load()) + " 個檔案　" +
                                layout::format_size(shared.bytes.load()) + "　" +
                                layout::format_one_decimal(elapsed) + " 秒";
-  ui::draw_text_centred(v.painter, 17.0f, ImVec2(c.x, c.y + 74.0f), ui::kGold, counters);
+  ui::draw_text_centred(v.painter, ui::kCounterPt, ImVec2(c.x, c.y + kScanCountersDownPt), ui::kGold, counters);
 
   std::string folder;
   {
@@ -72,14 +88,16 @@ void progress_screen(const App& app, const View& v, double now, ActionSlot& acti
   }
   const ImVec4 clip(v.min.x + kCurrentFolderInsetPt, v.min.y + kCurrentFolderInsetPt,
                     v.max.x - kCurrentFolderInsetPt, v.max.y - kCurrentFolderInsetPt);
-  ui::draw_text_centred(v.painter, 12.0f, ImVec2(c.x, c.y + 102.0f), ui::kSecondaryText, folder, &clip);
+  ui::draw_text_centred(v.painter, ui::kSmallPt, ImVec2(c.x, c.y + kScanFolderDownPt), ui::kSecondaryText, folder,
+                        &clip);
 
-  if (ui::button_in_rect(kCancelScan, ImVec2(c.x - 60.0f, c.y + 134.0f), ImVec2(c.x + 60.0f, c.y + 166.0f)))
+  if (ui::button_in_rect(kCancelScan, ImVec2(c.x - kCancelHalfWidthPt, c.y + kCancelTopDownPt),
+                         ImVec2(c.x + kCancelHalfWidthPt, c.y + kCancelBottomDownPt)))
     action = action::CancelScan{};
 }
 
 void empty_screen(const View& v) {
-  ui::draw_text_centred(v.painter, 20.0f, v.centre, ui::kSecondaryText, kEmptyFolder);
+  ui::draw_text_centred(v.painter, ui::kHeadingPt, v.centre, ui::kSecondaryText, kEmptyFolder);
 }
 
 // Lays the node on view out again unless the cache already holds it for this

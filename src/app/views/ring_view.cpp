@@ -38,7 +38,7 @@ constexpr float kOutlineWidthPt = 1.2f;
 constexpr float kOutlineOutsidePt = 0.6f;  // outer arc beyond the filled radius
 constexpr float kHighlightToWhite = 0.38f;
 
-constexpr float kLabelPt = 12.0f;
+constexpr float kLabelPt = ui::kSmallPt;
 constexpr float kLabelMinUsablePt = 34.0f;
 constexpr float kLabelMinArcPt = 16.0f;
 constexpr float kLabelMinRingPt = 24.0f;
@@ -51,9 +51,9 @@ constexpr float kCentreOutlinePt = 1.5f;
 constexpr float kCentreTextMinRadiusPt = 40.0f;
 constexpr float kCentreTextClip = 0.9f;  // of the disc radius
 constexpr std::size_t kCentreNameChars = 16;
-constexpr float kCentreNamePt = 14.0f;
-constexpr float kCentreSizePt = 20.0f;
-constexpr float kCentreHintPt = 11.5f;
+constexpr float kCentreNamePt = ui::kListNamePt;
+constexpr float kCentreSizePt = ui::kHeadingPt;
+constexpr float kCentreHintPt = ui::kTileSizePt;
 constexpr ui::Rgba kCentreFill = ui::kBarFill;
 constexpr ui::Rgba kCentreHoverFill = ui::kRowHover;
 

@@ -25,15 +25,13 @@ constexpr float kFileRadiusPt = 2.0f;
 constexpr float kFileInsetPt = 0.6f;
 constexpr float kFileInsetMinPt = 4.0f;  // only tiles wider and taller than this are inset
 
-constexpr float kHeaderPt = 12.5f;
-constexpr float kFileNamePt = 12.0f;
-constexpr float kFileSizePt = 11.5f;
+constexpr float kHeaderPt = ui::kTileHeaderPt;
+constexpr float kFileNamePt = ui::kSmallPt;
+constexpr float kFileSizePt = ui::kTileSizePt;
 constexpr float kFileNameMinWidthPt = 58.0f;
 constexpr float kFileNameMinHeightPt = 20.0f;
 constexpr float kFileSizeMinHeightPt = 38.0f;
 
-constexpr float kHeaderHue = 0.618034f;  // turns per colour key
-constexpr float kHeaderHueBase = 0.02f;
 constexpr float kHeaderSaturation = 0.35f;
 constexpr float kHeaderTintToText = 0.4f;  // of the way toward the text colour
 
@@ -112,7 +110,7 @@ void file_texts(ImDrawList* painter, ImVec2 a, ImVec2 b, const TileTexts& texts)
 ui::Rgba folder_header_color(ColorMode mode, std::uint16_t color_key) {
   if (mode == ColorMode::Heat) return ui::kText;
   const layout::Color hue = layout::hsv_color(
-      static_cast<float>(color_key) * kHeaderHue + kHeaderHueBase, kHeaderSaturation, 1.0f);
+      layout::branch_hue(color_key), kHeaderSaturation, 1.0f);
   return {tint(hue.r, ui::kText.r), tint(hue.g, ui::kText.g), tint(hue.b, ui::kText.b), 255};
 }
 
