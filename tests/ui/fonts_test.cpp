@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/font_interface_texts.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
 #include "frame_driver.hpp"

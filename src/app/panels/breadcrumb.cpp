@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/widgets.hpp"
 
 namespace app {
@@ -26,11 +27,11 @@ std::vector<scan::NodeIndex> path_to(const scan::NodeTree& nodes, scan::NodeInde
 void draw_breadcrumb_bar(scan::NodeIndex view_root, ActionSlot& action,
                          const scan::ScanResult& result) {
   ui::Row row = ui::begin_row(true);
-  if (ui::row_button(row, "⬆ 上一層", view_root != 0)) action = action::GoUp{};
+  if (ui::row_button(row, ui::texts::kGoUpButton, view_root != 0)) action = action::GoUp{};
 
   const std::vector<scan::NodeIndex> path = path_to(result.nodes, view_root);
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (i > 0) ui::row_label(row, "›", ui::kSecondaryText);
+    if (i > 0) ui::row_label(row, ui::texts::kCrumbSeparator, ui::kSecondaryText);
     // Names repeat along a path (a/a/a): the crumb's place keeps its id apart.
     ImGui::PushID(static_cast<int>(i));
     if (ui::row_selectable(row, ui::one_line(scan::node_name(result.nodes[path[i]])), path[i] == view_root))

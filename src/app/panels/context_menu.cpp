@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/panels/panels.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/widgets.hpp"
 #include "platform/shell_commands.hpp"
 
@@ -21,15 +22,15 @@ void node_entries(const scan::ScanResult& result, scan::NodeIndex n, scan::NodeI
   const scan::Node& node = result.nodes[n];
   ui::label(ui::one_line(ui::first_code_points(scan::node_name(node), kMenuNameCodePoints)), ui::kGold);
   ui::horizontal_separator();
-  if (node.is_dir && n != view_root && ui::menu_button("進入這個資料夾")) {
+  if (node.is_dir && n != view_root && ui::menu_button(ui::texts::kEnterFolder)) {
     action = action::EnterFolder{std::nullopt, n};
     ImGui::CloseCurrentPopup();
   }
-  if (ui::menu_button("在檔案總管中顯示")) {
+  if (ui::menu_button(ui::texts::kShowInFileManager)) {
     platform::show_in_file_manager(scan::node_full_path(result, n));
     ImGui::CloseCurrentPopup();
   }
-  if (ui::menu_button("複製完整路徑")) {
+  if (ui::menu_button(ui::texts::kCopyFullPath)) {
     ImGui::SetClipboardText(scan::node_full_path(result, n).c_str());
     ImGui::CloseCurrentPopup();
   }
@@ -45,7 +46,7 @@ void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeI
   // A target from another result (one taken over while the menu was open)
   // counts as none.
   if (target && *target < result.nodes.size()) node_entries(result, *target, view_root, action);
-  if (ui::menu_button("回上一層", view_root != 0)) {
+  if (ui::menu_button(ui::texts::kGoUp, view_root != 0)) {
     action = action::GoUp{};
     ImGui::CloseCurrentPopup();
   }

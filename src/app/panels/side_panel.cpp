@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/panels/panels.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/keyboard.hpp"
 #include "app/ui/theme.hpp"
 #include "app/ui/widgets.hpp"
@@ -64,7 +65,9 @@ void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child
   ui::draw_text(list, kSizeTextPt, ImVec2(right - kSizeTextRightPt - ss.x, cy - ss.y / 2.0f),
                 ui::kSecondaryText, size_text);
 
-  const std::string name = std::string(child.is_dir ? "📁 " : "📄 ") + ui::one_line(scan::node_name(child));
+  const std::string name = ui::fill_text(
+      ui::texts::kIconAndName,
+      {child.is_dir ? ui::texts::kFolderIcon : ui::texts::kFileIcon, ui::one_line(scan::node_name(child))});
   const float name_h = ui::text_size(kNameTextPt, name).y;
   ImVec4 clip(list->GetClipRectMin().x, list->GetClipRectMin().y, list->GetClipRectMax().x,
               list->GetClipRectMax().y);
@@ -110,8 +113,7 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
   }
 
   if (children.size() > kMaxListedChildren)
-    ui::label("…還有 " + layout::format_thousands(children.size() - kMaxListedChildren) +
-                  " 個較小的項目",
+    ui::label(ui::fill_text(ui::texts::kMoreChildren, {layout::format_thousands(children.size() - kMaxListedChildren)}),
               ui::kSecondaryText);
   ImGui::PopStyleVar();
 }
@@ -123,8 +125,8 @@ void draw_side_panel(App& app, ActionSlot& action) {
 
   ui::vertical_space(kSpaceAbovePt);
   ui::wrapped_label(ui::one_line(scan::node_name(folder)), ui::kGold, kHeadingPt);
-  ui::wrapped_label(layout::format_size(folder.size) + "　" + layout::format_thousands(folder.files) +
-                        " 個檔案",
+  ui::wrapped_label(ui::fill_text(ui::texts::kFolderTotals,
+                                  {layout::format_size(folder.size), layout::format_thousands(folder.files)}),
                     ui::kSecondaryText);
   ui::vertical_space(kSpaceAboveListPt);
 

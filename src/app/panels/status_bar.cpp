@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/panels/panels.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/widgets.hpp"
 
 #ifndef VELORAN_VERSION
@@ -20,13 +21,13 @@ constexpr float kSpaceAroundPt = 3.0f;
 // The fixed grey text at the right edge.
 constexpr std::string_view kSignature = "Veloran " VELORAN_VERSION;
 // Its last character, a full-width space, stands between it and the signature.
-constexpr std::string_view kHint = "左鍵進入　右鍵選單　Backspace 回上一層　";
+constexpr std::string_view kHint = ui::texts::kHint;
 
 std::string totals_text(const scan::ScanResult& r) {
   const scan::Node& root = r.nodes[0];
-  return ui::one_line(r.root_path) + "　共 " + layout::format_size(root.size) + "　" +
-         layout::format_thousands(root.files) + " 個檔案、" + layout::format_thousands(r.folders) +
-         " 個資料夾　掃描 " + layout::format_one_decimal(r.elapsed_secs) + " 秒";
+  return ui::fill_text(ui::texts::kTotals,
+                       {ui::one_line(r.root_path), layout::format_size(root.size), layout::format_thousands(root.files),
+                        layout::format_thousands(r.folders), layout::format_one_decimal(r.elapsed_secs)});
 }
 
 }  // namespace
@@ -46,10 +47,10 @@ void draw_status_bar(const App& app) {
     ui::row_label(row, totals_text(*app.result));
     if (app.result->unreadable > 0)
       ui::row_label(row,
-                    "⚠ " + layout::format_thousands(app.result->unreadable) + " 個資料夾讀不到（權限不足）",
+                    ui::fill_text(ui::texts::kUnreadable, {layout::format_thousands(app.result->unreadable)}),
                     ui::kWarningText);
   } else if (!app.scan) {
-    ui::row_label(row, "尚未掃描", ui::kSecondaryText);
+    ui::row_label(row, ui::texts::kNotScanned, ui::kSecondaryText);
   }
   ui::pop_row_clip();
   ui::end_row(row);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/panels/panels.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/widgets.hpp"
 #include "platform/shell_commands.hpp"
 
@@ -20,8 +21,6 @@ namespace {
 constexpr float kSpaceAbovePt = 6.0f;
 constexpr float kSpaceBetweenRowsPt = 2.0f;
 constexpr float kSpaceBelowPt = 5.0f;
-
-constexpr std::string_view kPickerTitle = "選擇要分析的資料夾";
 
 // What a drive button calls its drive: the drive letter and colon on Windows,
 // the whole mount path elsewhere (a mount path has no short form).
@@ -34,14 +33,13 @@ std::string_view drive_short_name(std::string_view root) {
 }
 
 std::string drive_button_text(const scan::Drive& d) {
-  return std::string(drive_short_name(d.root)) + " 剩 " + layout::format_size(d.free_bytes);
+  return ui::fill_text(ui::texts::kDriveButton, {drive_short_name(d.root), layout::format_size(d.free_bytes)});
 }
 
 std::string drive_hover_text(const scan::Drive& d) {
   const std::uint64_t used = d.total_bytes > d.free_bytes ? d.total_bytes - d.free_bytes : 0;
-  return std::string(drive_short_name(d.root)) + "　" + d.label + "\n已用 " +
-         layout::format_size(used) + " / 共 " + layout::format_size(d.total_bytes) +
-         "\n按一下開始掃描";
+  return ui::fill_text(ui::texts::kDriveHover, {drive_short_name(d.root), d.label, layout::format_size(used),
+                                                layout::format_size(d.total_bytes)});
 }
 
 // A new chart kind: lay out again and replay the entry animation from the
@@ -55,7 +53,7 @@ void switch_view(App& app, ViewMode view) {
 
 void draw_top_bar(App& app, ActionSlot& action) {
   ui::Row row = ui::begin_row(true);
-  ui::row_label(row, "磁碟", ui::kSecondaryText);
+  ui::row_label(row, ui::texts::kDrives, ui::kSecondaryText);
 
   for (std::size_t i = 0; i < app.drives.size(); ++i) {
     const scan::Drive& d = app.drives[i];
@@ -65,31 +63,31 @@ void draw_top_bar(App& app, ActionSlot& action) {
     ImGui::PopID();
   }
 
-  if (ui::row_button(row, "📁 選資料夾…")) {
-    if (std::optional<std::string> folder = platform::pick_folder(kPickerTitle))
+  if (ui::row_button(row, ui::texts::kPickFolder)) {
+    if (std::optional<std::string> folder = platform::pick_folder(ui::texts::kPickerTitle))
       action = action::Scan{std::move(*folder)};
   }
 
   ui::row_separator(row);
-  if (ui::row_selectable(row, "▦ 方塊樹圖", app.view == ViewMode::Treemap) &&
+  if (ui::row_selectable(row, ui::texts::kTreemap, app.view == ViewMode::Treemap) &&
       app.view == ViewMode::Ring)
     switch_view(app, ViewMode::Treemap);
-  if (ui::row_selectable(row, "◎ 環狀放射圖", app.view == ViewMode::Ring) &&
+  if (ui::row_selectable(row, ui::texts::kRingChart, app.view == ViewMode::Ring) &&
       app.view == ViewMode::Treemap)
     switch_view(app, ViewMode::Ring);
 
   ui::row_separator(row);
-  if (ui::row_selectable(row, "分支配色", app.color_mode == ColorMode::Branch))
+  if (ui::row_selectable(row, ui::texts::kBranchColors, app.color_mode == ColorMode::Branch))
     app.color_mode = ColorMode::Branch;
-  ui::hover_text("同一個上層資料夾用同一個色系");
-  if (ui::row_selectable(row, "冷熱配色", app.color_mode == ColorMode::Heat))
+  ui::hover_text(ui::texts::kBranchColorsHover);
+  if (ui::row_selectable(row, ui::texts::kHeatColors, app.color_mode == ColorMode::Heat))
     app.color_mode = ColorMode::Heat;
-  ui::hover_text("越大越紅、越小越藍");
+  ui::hover_text(ui::texts::kHeatColorsHover);
 
   if (!app.elevated) {
     ui::row_separator(row);
-    if (ui::row_button(row, "🛡 以系統管理員重開")) action = action::RestartAsAdmin{};
-    ui::hover_text("一般權限讀不到部分系統資料夾，算出來會比實際少。\n用系統管理員重開可以讀到更完整。");
+    if (ui::row_button(row, ui::texts::kRestartAsAdmin)) action = action::RestartAsAdmin{};
+    ui::hover_text(ui::texts::kRestartHover);
   }
   ui::end_row(row);
 }

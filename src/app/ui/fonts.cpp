@@ -12,7 +12,7 @@
 #define VELORAN_FREETYPE_GLYPHS 1
 #endif
 
-#include "app/ui/font_interface_texts.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/font_set.hpp"
 
 namespace app::ui {

@@ -14,6 +14,7 @@
 
 #include "app/app.hpp"
 #include "app/panels/panels.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/painter.hpp"
 #include "app/ui/text.hpp"
 #include "app/ui/widgets.hpp"
@@ -43,11 +44,11 @@ constexpr float kCancelHalfWidthPt = 60.0f;
 constexpr float kWelcomeLogoPhase = 0.37f;
 constexpr float kWelcomeLogoOpacity = 0.55f;
 
-constexpr std::string_view kWelcomeTitle = "按上面的磁碟，或「選資料夾」開始分析";
-constexpr std::string_view kWelcomeLine1 = "掃完會把空間用量炸開成圖：越大的資料夾，佔的面積越大";
-constexpr std::string_view kWelcomeLine2 = "這支工具只看不動，不會刪除或搬移任何檔案";
-constexpr std::string_view kEmptyFolder = "這個資料夾是空的";
-constexpr std::string_view kCancelScan = "取消掃描";
+using ui::texts::kCancelScan;
+using ui::texts::kEmptyFolder;
+using ui::texts::kWelcomeLine1;
+using ui::texts::kWelcomeLine2;
+using ui::texts::kWelcomeTitle;
 
 // What every screen gets: the view rectangle and its painter.
 struct View {
@@ -75,10 +76,10 @@ void progress_screen(const App& app, const View& v, double now, ActionSlot& acti
 
   views::draw_logo(v.painter, ImVec2(c.x, c.y + kScanLogoDownPt), static_cast<float>(now), 1.0f);
   ui::draw_text_centred(v.painter, ui::kTitlePt, ImVec2(c.x, c.y + kScanTitleDownPt), ui::kText,
-                        "正在掃描 " + app.root_path);
-  const std::string counters = layout::format_thousands(shared.files.load()) + " 個檔案　" +
-                               layout::format_size(shared.bytes.load()) + "　" +
-                               layout::format_one_decimal(elapsed) + " 秒";
+                        ui::fill_text(ui::texts::kScanning, {app.root_path}));
+  const std::string counters =
+      ui::fill_text(ui::texts::kScanCounters, {layout::format_thousands(shared.files.load()),
+                                               layout::format_size(shared.bytes.load()), layout::format_one_decimal(elapsed)});
   ui::draw_text_centred(v.painter, ui::kCounterPt, ImVec2(c.x, c.y + kScanCountersDownPt), ui::kGold, counters);
 
   std::string folder;

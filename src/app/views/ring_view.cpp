@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/painter.hpp"
 #include "app/ui/text.hpp"
 #include "app/views/views.hpp"
@@ -63,8 +64,8 @@ constexpr ui::Rgba kCentreHoverFill = ui::kRowHover;
 constexpr unsigned kPolylineVerticesPerPoint = 4;
 constexpr unsigned kCentreVertices = 8192;
 
-constexpr std::string_view kEllipsis = "…";
-constexpr std::string_view kUpHint = "⬆ 點這裡回上一層";
+constexpr std::string_view kEllipsis = ui::texts::kEllipsis;
+constexpr std::string_view kUpHint = ui::texts::kUpHint;
 
 // Every fill's outer arc and start edge, as open polylines into one point list.
 struct Outlines {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ui/interface_texts.hpp"
 #include "app/ui/painter.hpp"
 #include "app/ui/text.hpp"
 #include "app/views/views.hpp"
@@ -80,7 +81,8 @@ TileTexts tile_texts(const scan::Node& node, const layout::TreemapTile& tile, Im
   TileTexts t;
   if (tile.is_dir) {
     t.shown = tile.show_label;
-    if (t.shown) t.first = ui::one_line(scan::node_name(node)) + "　" + layout::format_size(node.size);
+    if (t.shown)
+      t.first = ui::fill_text(ui::texts::kNameAndSize, {ui::one_line(scan::node_name(node)), layout::format_size(node.size)});
     return t;
   }
   const float w = b.x - a.x;
