@@ -20,6 +20,13 @@ constexpr float kHeatExponent = 0.3f;
 constexpr std::uint32_t kHeatOneBits = 0x3F800000u;    // the share 1.0f
 constexpr std::uint32_t kMinusZeroBits = 0x80000000u;  // -0.0f, whose power is +0
 
+// A heat colour key, from the low bits up: the kind (1 bit), the level (3),
+// the jitter byte (8), the step.
+constexpr int kKeyLevelShift = 1;
+constexpr int kKeyJitterShift = 4;
+constexpr int kKeyStepShift = 12;
+constexpr std::uint32_t kKeyLevelMask = 7;
+
 // Linear light to 8-bit sRGB, with the transfer function's constants times 255.
 constexpr float kSrgbLinearLimit = 0.0031308f;
 constexpr float kSrgbLinearScale = 3294.6f;
@@ -212,14 +219,15 @@ std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is
     step = static_cast<std::uint32_t>(steps.starts.size() - 1);
   }
   const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
-  return (((step << 8 | jitter_byte(node)) << 3 | level) << 1) | (is_dir ? 1u : 0u);
+  return step << kKeyStepShift | std::uint32_t{jitter_byte(node)} << kKeyJitterShift | level << kKeyLevelShift |
+         (is_dir ? 1u : 0u);
 }
 
 Color heat_key_color(const HeatSteps& steps, ViewMode palette, std::uint32_t key) {
   const bool is_dir = (key & 1u) != 0;
-  const auto level = static_cast<float>((key >> 1) & 7u);
-  const float j = jitter_of(static_cast<std::uint8_t>(key >> 4));
-  const std::array<float, 3>& c = steps.colors[key >> 12];
+  const auto level = static_cast<float>((key >> kKeyLevelShift) & kKeyLevelMask);
+  const float j = jitter_of(static_cast<std::uint8_t>(key >> kKeyJitterShift));
+  const std::array<float, 3>& c = steps.colors[key >> kKeyStepShift];
   return heat_shade(palette, is_dir, j, level, {0.0f, c[0], c[1], c[2]});
 }
 
