@@ -160,9 +160,9 @@ struct App {
   void update(const FrameInput& input, FrameRequests& requests);
 };
 
-// Builds the App as the window creates it: drives read now, the given options,
-// and the start-up scan when one was asked for. Sets fonts and theme first
-// when the toolkit is ready for them (see ui/theme.hpp).
+// Builds the App as the window starts: drives read now, the given options,
+// and the start-up scan when one was asked for. Needs no toolkit: the shell
+// calls it before it opens the window, and sets the fonts and the theme.
 App create_app(LaunchOptions options);
 
 // ---------------------------------------------------------------------------

@@ -263,17 +263,24 @@ scan::NodeIndex treemap_node_to_enter(const scan::NodeTree& nodes, scan::NodeInd
 
 ImU32 tile_fill_color(TileColorMemo& memo, ColorMode mode, const layout::TreemapTile& tile,
                       const scan::Node& node, double root_size) {
+  static_assert(TileColorMemo::kSlots == std::size_t{1} << kMemoSlotBits);
   if (mode != ColorMode::Branch) {
-    return ui::imgui_color(ui::from_layout(layout::node_color(mode, ViewMode::Treemap, tile.color_key, tile.depth,
-                                                              tile.is_dir, tile.node,
-                                                              static_cast<double>(node.size) / root_size)));
+    const layout::HeatSteps& steps = layout::heat_steps();
+    const std::uint32_t packed =
+        layout::heat_color_key(steps, tile.depth, tile.is_dir, tile.node, static_cast<double>(node.size) / root_size) +
+        1;
+    const std::size_t slot = (packed * kJitterHash) >> (32 - kMemoSlotBits);
+    if (memo.inputs[slot] != packed) {
+      memo.inputs[slot] = packed;
+      memo.colors[slot] = ui::imgui_color(ui::from_layout(layout::heat_key_color(steps, ViewMode::Treemap, packed - 1)));
+    }
+    return memo.colors[slot];
   }
   // Branch colours ignore the size share, so the node itself is not read.
   const std::uint32_t jitter = (tile.node * kJitterHash) >> 24;
   const std::uint32_t level = std::min(tile.depth, kDeepestShade);
   const std::uint32_t packed =
       ((((static_cast<std::uint32_t>(tile.color_key) << 8 | jitter) << 3 | level) << 1) | (tile.is_dir ? 1u : 0u)) + 1;
-  static_assert(TileColorMemo::kSlots == std::size_t{1} << kMemoSlotBits);
   const std::size_t slot = (packed * kJitterHash) >> (32 - kMemoSlotBits);
   if (memo.inputs[slot] != packed) {
     memo.inputs[slot] = packed;
