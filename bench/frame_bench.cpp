@@ -113,6 +113,17 @@ void BM_TreemapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TreemapFrame)->Unit(benchmark::kMillisecond);
 
+// The same frame coloured by size share: every tile's colour differs.
+void BM_TreemapFrameHeat(benchmark::State& state) {
+  Headless h;
+  app::App a = showing(app::ViewMode::Treemap);
+  a.color_mode = app::ColorMode::Heat;
+  for (int i = 0; i < 3; ++i) h.frame(a, ImVec2(800, 400));
+  for (auto _ : state) h.frame(a, ImVec2(800, 400));
+  state.counters["tiles"] = static_cast<double>(a.treemap_tiles.size());
+}
+BENCHMARK(BM_TreemapFrameHeat)->Unit(benchmark::kMillisecond);
+
 // The steady frame for a renderer without vertex offsets (the chart spreads
 // over several draw lists of at most 65,536 vertices).
 void BM_TreemapFrameWithoutVertexOffsets(benchmark::State& state) {

@@ -165,9 +165,9 @@ struct App {
 // replays, growing out of origin (none: the chart's centre).
 void restart_chart(App& app, double now, std::optional<Point> origin = std::nullopt);
 
-// Builds the App as the window creates it: drives read now, the given options,
-// and the start-up scan when one was asked for. Sets fonts and theme first
-// when the toolkit is ready for them (see ui/theme.hpp).
+// Builds the App as the window starts: drives read now, the given options,
+// and the start-up scan when one was asked for. Needs no toolkit: the shell
+// calls it before it opens the window, and sets the fonts and the theme.
 App create_app(LaunchOptions options);
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // view, paints them and shows the texts; selftest/ measures them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -124,6 +125,38 @@ Color hsv_color(float h, float s, float v);
 // node's size over the size of the folder on view (used by Heat only).
 Color node_color(ColorMode mode, ViewMode palette, std::uint16_t color_key, std::uint8_t depth,
                  bool is_dir, scan::NodeIndex node, double ratio);
+
+// The heat ramp as steps over the share (single precision, 0 to 1): a share's
+// ramp colour is looked up rather than computed with a power, the bulk of a
+// heat colour's cost on a chart of many tiles.
+struct HeatSteps {
+  static constexpr int kBucketShift = 17;     // share bits per bucket of first_step
+  std::vector<std::uint32_t> starts;          // bits of each step's smallest share, ascending from 0
+  std::vector<std::array<float, 3>> colors;   // each step's ramp colour (whole channels)
+  std::vector<std::uint16_t> first_step;      // per bucket: the step holding its smallest share
+};
+
+// The steps, made on first use (a few thousand powers) and kept.
+const HeatSteps& heat_steps();
+
+// Everything a heat colour depends on but the palette, as one number below
+// 2^28: the share's step, the node's jitter, the level (depth up to 7) and the
+// kind. Equal keys give equal colours, so a caller may keep the colours made.
+std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is_dir, scan::NodeIndex node,
+                             double ratio);
+
+// node_color(ColorMode::Heat, palette, any key, depth, is_dir, node, ratio)
+// for the key heat_color_key gave for those arguments.
+Color heat_key_color(const HeatSteps& steps, ViewMode palette, std::uint32_t key);
+
+// Everything a branch colour depends on but the palette, as one number below
+// 2^28: the branch's colour key, the node's jitter, the level (depth up to 7)
+// and the kind. The size share does not count. Equal keys give equal colours.
+std::uint32_t branch_color_key(std::uint16_t color_key, std::uint8_t depth, bool is_dir, scan::NodeIndex node);
+
+// node_color(ColorMode::Branch, palette, color_key, depth, is_dir, node, any
+// ratio) for the key branch_color_key gave for those arguments.
+Color branch_key_color(ViewMode palette, std::uint32_t key);
 
 // ---------------------------------------------------------------------------
 // Size and count text

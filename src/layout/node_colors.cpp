@@ -3,6 +3,7 @@
 // node's size share). Single precision throughout, in the order written, so
 // that every build gives the same 8-bit values.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "layout/layout.hpp"
@@ -15,6 +16,15 @@ namespace {
 constexpr std::uint32_t kJitterHash = 0x9E3779B1u;
 constexpr std::uint8_t kDeepestShadedLevel = 7;  // deeper nodes are shaded like level 7
 constexpr float kHeatExponent = 0.3f;
+constexpr std::uint32_t kHeatOneBits = 0x3F800000u;    // the share 1.0f
+constexpr std::uint32_t kMinusZeroBits = 0x80000000u;  // -0.0f, whose power is +0
+
+// A heat colour key, from the low bits up: the kind (1 bit), the level (3),
+// the jitter byte (8), the step.
+constexpr int kKeyLevelShift = 1;
+constexpr int kKeyJitterShift = 4;
+constexpr int kKeyStepShift = 12;
+constexpr std::uint32_t kKeyLevelMask = 7;
 
 // Linear light to 8-bit sRGB, with the transfer function's constants times 255.
 constexpr float kSrgbLinearLimit = 0.0031308f;
@@ -66,10 +76,9 @@ std::uint8_t encode_srgb(float c) {
 float frac(float x) { return x - std::trunc(x); }
 
 // A fixed per-node offset in [-0.5, 0.5] so that neighbours differ slightly.
-float jitter(scan::NodeIndex node) {
-  const std::uint32_t hashed = node * kJitterHash;
-  return static_cast<float>(hashed >> 24) / 255.0f + -0.5f;
-}
+std::uint8_t jitter_byte(scan::NodeIndex node) { return static_cast<std::uint8_t>((node * kJitterHash) >> 24); }
+float jitter_of(std::uint8_t byte) { return static_cast<float>(byte) / 255.0f + -0.5f; }
+float jitter(scan::NodeIndex node) { return jitter_of(jitter_byte(node)); }
 
 Color branch_color(ViewMode palette, bool is_dir, float hue, float j, float level) {
   if (palette == ViewMode::Treemap) {
@@ -97,8 +106,8 @@ RampStop heat_ramp(double ratio) {
   return {t, mix(lo.r, hi.r), mix(lo.g, hi.g), mix(lo.b, hi.b)};
 }
 
-Color heat_color(ViewMode palette, bool is_dir, float j, float level, double ratio) {
-  const RampStop ramp = heat_ramp(ratio);
+// The ramp colour pulled toward the palette's target for the node's kind.
+Color heat_shade(ViewMode palette, bool is_dir, float j, float level, const RampStop& ramp) {
   const float c[] = {ramp.r, ramp.g, ramp.b};
   float out[3];
   for (int i = 0; i < 3; ++i) {
@@ -115,6 +124,42 @@ Color heat_color(ViewMode palette, bool is_dir, float j, float level, double rat
     }
   }
   return {to_channel(out[0]), to_channel(out[1]), to_channel(out[2]), 255};
+}
+
+float level_of(std::uint8_t depth) { return static_cast<float>(std::min(depth, kDeepestShadedLevel)); }
+
+// The ramp colour of the share with these bits (single precision).
+RampStop heat_ramp_at(std::uint32_t bits) { return heat_ramp(std::bit_cast<float>(bits)); }
+
+bool same_ramp(const RampStop& a, const RampStop& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The steps over [0, 1]: the ramp colour is a step function of the share,
+// and each colour takes one run of shares (the power, the ramp and its
+// truncations all rise or fall with the share), so each step's end is found
+// by halving.
+HeatSteps make_heat_steps() {
+  HeatSteps steps;
+  std::uint32_t start = 0;
+  for (;;) {
+    const RampStop here = heat_ramp_at(start);
+    steps.starts.push_back(start);
+    steps.colors.push_back({here.r, here.g, here.b});
+    if (same_ramp(heat_ramp_at(kHeatOneBits), here)) break;
+    std::uint32_t same = start, differs = kHeatOneBits;
+    while (differs - same > 1) {
+      const std::uint32_t mid = same + (differs - same) / 2;
+      (same_ramp(heat_ramp_at(mid), here) ? same : differs) = mid;
+    }
+    start = differs;
+  }
+  steps.first_step.resize((kHeatOneBits >> HeatSteps::kBucketShift) + 1);
+  std::size_t k = 0;
+  for (std::size_t b = 0; b < steps.first_step.size(); ++b) {
+    const std::uint32_t bucket_start = static_cast<std::uint32_t>(b) << HeatSteps::kBucketShift;
+    while (k + 1 < steps.starts.size() && steps.starts[k + 1] <= bucket_start) ++k;
+    steps.first_step[b] = static_cast<std::uint16_t>(k);
+  }
+  return steps;
 }
 
 }  // namespace
@@ -150,10 +195,53 @@ Color hsv_color(float h, float s, float v) {
 Color node_color(ColorMode mode, ViewMode palette, std::uint16_t color_key, std::uint8_t depth,
                  bool is_dir, scan::NodeIndex node, double ratio) {
   const float j = jitter(node);
-  const float level = static_cast<float>(std::min(depth, kDeepestShadedLevel));
-  if (mode == ColorMode::Heat) return heat_color(palette, is_dir, j, level, ratio);
+  const float level = level_of(depth);
+  if (mode == ColorMode::Heat) return heat_shade(palette, is_dir, j, level, heat_ramp(ratio));
   const float hue = branch_hue(color_key);
   return branch_color(palette, is_dir, hue, j, level);
+}
+
+const HeatSteps& heat_steps() {
+  static const HeatSteps steps = make_heat_steps();
+  return steps;
+}
+
+std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is_dir, scan::NodeIndex node,
+                             double ratio) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(ratio));
+  std::uint32_t step = 0;
+  if (bits <= kHeatOneBits) {
+    std::size_t k = steps.first_step[bits >> HeatSteps::kBucketShift];
+    while (k + 1 < steps.starts.size() && steps.starts[k + 1] <= bits) ++k;
+    step = static_cast<std::uint32_t>(k);
+  } else if (bits != kMinusZeroBits) {
+    // Above 1, negative or not a number: the ramp's last colour, as for 1.
+    step = static_cast<std::uint32_t>(steps.starts.size() - 1);
+  }
+  const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
+  return step << kKeyStepShift | std::uint32_t{jitter_byte(node)} << kKeyJitterShift | level << kKeyLevelShift |
+         (is_dir ? 1u : 0u);
+}
+
+std::uint32_t branch_color_key(std::uint16_t color_key, std::uint8_t depth, bool is_dir, scan::NodeIndex node) {
+  const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
+  return std::uint32_t{color_key} << kKeyStepShift | std::uint32_t{jitter_byte(node)} << kKeyJitterShift |
+         level << kKeyLevelShift | (is_dir ? 1u : 0u);
+}
+
+Color branch_key_color(ViewMode palette, std::uint32_t key) {
+  const bool is_dir = (key & 1u) != 0;
+  const auto level = static_cast<float>((key >> kKeyLevelShift) & kKeyLevelMask);
+  const float j = jitter_of(static_cast<std::uint8_t>(key >> kKeyJitterShift));
+  return branch_color(palette, is_dir, branch_hue(static_cast<std::uint16_t>(key >> kKeyStepShift)), j, level);
+}
+
+Color heat_key_color(const HeatSteps& steps, ViewMode palette, std::uint32_t key) {
+  const bool is_dir = (key & 1u) != 0;
+  const auto level = static_cast<float>((key >> kKeyLevelShift) & kKeyLevelMask);
+  const float j = jitter_of(static_cast<std::uint8_t>(key >> kKeyJitterShift));
+  const std::array<float, 3>& c = steps.colors[key >> kKeyStepShift];
+  return heat_shade(palette, is_dir, j, level, {0.0f, c[0], c[1], c[2]});
 }
 
 }  // namespace layout

@@ -1,9 +1,11 @@
 // Node colours: HSV to sRGB, the branch palettes and the heat ramp.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 #include "layout/layout.hpp"
 
@@ -106,6 +108,66 @@ TEST(NodeColor, BranchesDifferInHueAndDepthShadesUpToSeven) {
       // Only the ring palette's heat colours of folders ignore the depth.
       if (!(mode == ColorMode::Heat && palette == ViewMode::Ring)) {
         EXPECT_NE(at6, at7);
+      }
+    }
+  }
+}
+
+TEST(HeatSteps, GiveNodeColorsColoursAtEveryStepEdgeAndOutsideTheRamp) {
+  // Each step's smallest share and the share just below it, where a step
+  // table that is one share off shows; then shares the table does not hold.
+  const layout::HeatSteps& steps = layout::heat_steps();
+  std::vector<double> shares;
+  for (const std::uint32_t start : steps.starts) {
+    shares.push_back(std::bit_cast<float>(start));
+    if (start > 0) shares.push_back(std::bit_cast<float>(start - 1));
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double share : {-0.0, -1e-40, -0.5, -inf, 1.0, 1.0000001, 3.5, inf, nan, 1e-45, 1e-300,
+                             0.999999999, 0x1.0d2296p-5})
+    shares.push_back(share);
+
+  struct Shade {
+    scan::NodeIndex node;
+    std::uint8_t depth;
+  };
+  const Shade shades[] = {{0, 1}, {1, 2}, {77'777, 7}, {123'456'789, 200}};
+  for (const double share : shares) {
+    for (const ViewMode palette : {ViewMode::Treemap, ViewMode::Ring}) {
+      for (const bool is_dir : {false, true}) {
+        for (const Shade& s : shades) {
+          const std::uint32_t key = layout::heat_color_key(steps, s.depth, is_dir, s.node, share);
+          ASSERT_EQ(layout::heat_key_color(steps, palette, key),
+                    layout::node_color(ColorMode::Heat, palette, 3, s.depth, is_dir, s.node, share))
+              << "share " << std::hexfloat << share << std::defaultfloat << " palette " << int(palette)
+              << " folder " << is_dir << " node " << s.node << " depth " << int{s.depth};
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BranchColorKey, GivesNodeColorsColourForEveryKeyDepthKindAndNode) {
+  // Keys of one branch at every depth, nodes whose jitter bytes are equal or
+  // differ by one, and the largest key the layout hands out.
+  const std::uint16_t keys[] = {0, 1, 2, 777, static_cast<std::uint16_t>(layout::kColorKeyModulus - 1)};
+  const scan::NodeIndex nodes[] = {0, 1, 2, 3, 1000, 77'777, 123'456'789, 0xFFFF'FFFFu};
+  for (const std::uint16_t key : keys) {
+    for (const std::uint8_t depth : {1, 2, 6, 7, 8, 200}) {
+      for (const bool is_dir : {false, true}) {
+        for (const scan::NodeIndex node : nodes) {
+          const std::uint32_t k = layout::branch_color_key(key, depth, is_dir, node);
+          for (const ViewMode palette : {ViewMode::Treemap, ViewMode::Ring}) {
+            ASSERT_EQ(layout::branch_key_color(palette, k),
+                      layout::node_color(ColorMode::Branch, palette, key, depth, is_dir, node, 0.5))
+                << "key " << key << " depth " << int{depth} << " folder " << is_dir << " node " << node;
+          }
+        }
       }
     }
   }

@@ -250,6 +250,27 @@ TEST(Screenshot, WithoutAResultTheWindowWaitsRepainting) {
   EXPECT_EQ(a.shot_frames, 0u);
 }
 
+TEST(Screenshot, WhileTheScanRunsFramesComeAtTheScansPace) {
+  // Frames at once would spin beside the scan's workers; its 50 ms repaint
+  // keeps them coming until the result is there.
+  testui::FrameDriver driver;
+  app::App a = new_app();
+  a.shot_path = "/tmp/never.png";
+  a.scan = std::make_shared<scan::ScanShared>();  // running: not done
+  // The first frames open the panels, which the toolkit draws a frame later.
+  for (int i = 0; i < 2; ++i) driver.frame(a, {}, 0.05);
+  for (int i = 0; i < 3; ++i) {
+    const app::FrameRequests r = driver.frame(a, {}, 0.05);
+    ASSERT_TRUE(r.repaint_after_secs.has_value());
+    EXPECT_EQ(*r.repaint_after_secs, 0.05);
+  }
+  a.scan->done = true;  // finished with an empty result slot: taken over, and frames at once again
+  const app::FrameRequests r = driver.frame(a, {}, 0.05);
+  EXPECT_FALSE(a.scan);
+  ASSERT_TRUE(r.repaint_after_secs.has_value());
+  EXPECT_EQ(*r.repaint_after_secs, 0.0);
+}
+
 TEST(Screenshot, AFailedWriteIsReportedAndStillEndsTheRun) {
   testing::internal::CaptureStdout();
   auto done = std::make_shared<std::atomic<bool>>(false);

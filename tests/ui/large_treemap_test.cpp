@@ -129,6 +129,50 @@ TEST(TileColors, EqualNodeColorWhateverTheMemoHolds) {
   }
 }
 
+TEST(TileColors, EqualNodeColorOverARealLayout) {
+  // Top-level folders several levels deep with sizes from bytes to
+  // gigabytes: the layout hands one key to a whole branch and depths past
+  // seven, and the shares run over the whole heat ramp.
+  std::vector<Entry> top;
+  for (int f = 0; f < 9; ++f) {
+    std::vector<Entry> level = {file("leaf", 3)};
+    for (int d = 0; d < 9; ++d) {
+      std::vector<Entry> here = {folder(numbered("deeper-", d), std::move(level))};
+      for (int i = 0; i < 12; ++i) {
+        std::uint64_t size = 1;
+        for (int p = 0; p < (i * 7 + f + d) % 31; ++p) size *= 2;
+        here.push_back(file(numbered("f", f * 1000 + d * 100 + i), size + static_cast<std::uint64_t>(i)));
+      }
+      level = std::move(here);
+    }
+    top.push_back(folder(numbered("branch-", f), std::move(level)));
+  }
+  for (int i = 0; i < 30; ++i) top.push_back(file(numbered("top-", i), std::uint64_t{1} << i));
+  const scan::NodeTree tree = charttest::make_tree(top);
+  std::vector<layout::TreemapTile> tiles;
+  layout::layout_treemap(tree, 0, 0, 0, 1600, 1000, 1, std::nullopt, tiles);
+  const double root = static_cast<double>(tree[0].size);
+
+  std::size_t deep = 0, keyed_below_top = 0;
+  for (const layout::TreemapTile& t : tiles) {
+    deep += t.depth > 7;
+    keyed_below_top += t.depth > 1 && t.color_key > 0;
+  }
+  ASSERT_GT(deep, 0u) << "the fixture reaches past the deepest shade";
+  ASSERT_GT(keyed_below_top, 0u) << "branches share their key with what lies inside";
+
+  for (const app::ColorMode mode : {app::ColorMode::Branch, app::ColorMode::Heat}) {
+    app::views::TileColorMemo memo;
+    for (const layout::TreemapTile& t : tiles) {
+      const ImU32 want = app::ui::imgui_color(app::ui::from_layout(layout::node_color(
+          mode, app::ViewMode::Treemap, t.color_key, t.depth, t.is_dir, t.node,
+          static_cast<double>(tree[t.node].size) / root)));
+      ASSERT_EQ(app::views::tile_fill_color(memo, mode, t, tree[t.node], root), want)
+          << "node " << t.node << " key " << t.color_key << " depth " << int{t.depth} << " mode " << int(mode);
+    }
+  }
+}
+
 // Two large files (laid out first, so they get labelled tiles) and four
 // folders of 10,500 files each, more than the tile cap holds.
 app::App app_at_the_tile_cap() {

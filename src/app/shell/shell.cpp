@@ -15,6 +15,7 @@
 #include <imgui.h>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "app/shell/capture.hpp"
@@ -146,6 +147,9 @@ void run_frames(GLFWwindow* window, App& app, WindowEvents& events, const std::f
 }  // namespace
 
 bool run(const std::string& app_name, const WindowOptions& options, const std::function<App()>& create) {
+  // The App comes first, so that a start-up scan runs while the window and
+  // the font atlas are being made.
+  std::optional<App> app(create());
   if (!glfwInit()) return false;
   const char* glsl = nullptr;
   GLFWwindow* window = create_window(app_name, options, glsl);
@@ -174,10 +178,8 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
     auto fonts = ui::install_fonts(io, scale);
     ui::apply_theme(ImGui::GetStyle());
     platform::style_title_bar(native_handle(window));
-    {
-      App app = create();
-      run_frames(window, app, events, options.after_first_frame);
-    }
+    run_frames(window, *app, events, options.after_first_frame);
+    app.reset();
     ImGui_ImplOpenGL3_Shutdown();
     remove_event_callbacks(window, events);
     ImGui_ImplGlfw_Shutdown();

@@ -23,9 +23,9 @@ struct WindowOptions {
   std::function<void()> after_first_frame;  // called once, when the first frame is on screen (benchmarks)
 };
 
-// Opens the window, installs the fonts and the theme, calls create once for
-// the App, runs frames until the window closes. False when no window or
-// renderer could be had.
+// Calls create once for the App, then opens the window, installs the fonts
+// and the theme, and runs frames until the window closes. False when no
+// window or renderer could be had.
 bool run(const std::string& app_name, const WindowOptions& options, const std::function<App()>& create);
 
 }  // namespace app::shell

@@ -107,7 +107,9 @@ void screenshot_step(App& app, FrameRequests& requests, double now) {
     requests.close = true;
     return;
   }
-  requests.repaint_now();
+  // While a scan runs, its own repaint every 50 ms keeps the frames coming:
+  // frames at once would take a core from the scan the run waits for.
+  if (!app.scan) requests.repaint_now();
   if (!app.result) return;
   if (!(now - app.anim_start > kSettleSecs)) return;
   if (app.shot_requested) return;

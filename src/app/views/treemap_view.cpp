@@ -41,8 +41,7 @@ constexpr float kListOutlineWidthPt = 2.5f;
 constexpr float kHoverOutlineRadiusPt = 2.0f;
 constexpr float kHoverOutlineWidthPt = 2.0f;
 
-constexpr std::uint32_t kJitterHash = 0x9E3779B1u;  // node_color's jitter hash
-constexpr std::uint8_t kDeepestShade = 7;           // deeper tiles are coloured like depth 7
+constexpr std::uint32_t kSlotHash = 0x9E3779B1u;  // Fibonacci hashing of a colour key to its slot
 constexpr int kMemoSlotBits = 12;
 constexpr std::size_t kNodePrefetchTiles = 16;  // how far ahead Heat asks for nodes
 
@@ -129,22 +128,21 @@ scan::NodeIndex treemap_node_to_enter(const scan::NodeTree& nodes, scan::NodeInd
 
 ImU32 tile_fill_color(TileColorMemo& memo, ColorMode mode, const layout::TreemapTile& tile,
                       const scan::Node& node, double root_size) {
-  if (mode != ColorMode::Branch) {
-    return ui::imgui_color(ui::from_layout(layout::node_color(mode, ViewMode::Treemap, tile.color_key, tile.depth,
-                                                              tile.is_dir, tile.node,
-                                                              static_cast<double>(node.size) / root_size)));
-  }
-  // Branch colours ignore the size share, so the node itself is not read.
-  const std::uint32_t jitter = (tile.node * kJitterHash) >> 24;
-  const std::uint32_t level = std::min(tile.depth, kDeepestShade);
-  const std::uint32_t packed =
-      ((((static_cast<std::uint32_t>(tile.color_key) << 8 | jitter) << 3 | level) << 1) | (tile.is_dir ? 1u : 0u)) + 1;
   static_assert(TileColorMemo::kSlots == std::size_t{1} << kMemoSlotBits);
-  const std::size_t slot = (packed * kJitterHash) >> (32 - kMemoSlotBits);
+  // The key node_color exports for these arguments: equal keys, equal colours.
+  // Branch colours ignore the size share, so the node itself is not read.
+  const bool heat = mode != ColorMode::Branch;
+  const std::uint32_t key =
+      heat ? layout::heat_color_key(layout::heat_steps(), tile.depth, tile.is_dir, tile.node,
+                                    static_cast<double>(node.size) / root_size)
+           : layout::branch_color_key(tile.color_key, tile.depth, tile.is_dir, tile.node);
+  const std::uint32_t packed = key + 1;
+  const std::size_t slot = (packed * kSlotHash) >> (32 - kMemoSlotBits);
   if (memo.inputs[slot] != packed) {
     memo.inputs[slot] = packed;
     memo.colors[slot] = ui::imgui_color(ui::from_layout(
-        layout::node_color(mode, ViewMode::Treemap, tile.color_key, tile.depth, tile.is_dir, tile.node, 0.0)));
+        heat ? layout::heat_key_color(layout::heat_steps(), ViewMode::Treemap, key)
+             : layout::branch_key_color(ViewMode::Treemap, key)));
   }
   return memo.colors[slot];
 }

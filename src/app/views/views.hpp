@@ -92,13 +92,13 @@ scan::NodeIndex treemap_node_to_enter(const scan::NodeTree& nodes, scan::NodeInd
 // Folder header text colour: light tint of the branch hue, or plain text under Heat.
 ui::Rgba folder_header_color(ColorMode mode, std::uint16_t color_key);
 
-// Fill colours of one pass, each distinct input worked out once. Under the
-// Branch colouring a tile's colour depends only on its key, its depth up to
-// 7, its kind and the top 8 bits of its node's jitter hash, so the tiles of
-// one branch share a few hundred colours; Heat colours are computed each time.
+// Fill colours of one pass, each distinct colour key worked out once. A
+// tile's colour depends only on the key layout exports for it
+// (branch_color_key, heat_color_key), so the tiles of one branch, or of one
+// heat step, share a few hundred colours.
 struct TileColorMemo {
   static constexpr std::size_t kSlots = 4096;  // direct-mapped
-  std::array<std::uint32_t, kSlots> inputs{};  // packed inputs + 1; 0: empty
+  std::array<std::uint32_t, kSlots> inputs{};  // colour key + 1; 0: empty
   std::array<ImU32, kSlots> colors{};
 };
 
