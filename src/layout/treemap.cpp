@@ -45,35 +45,36 @@ void place_rows(const std::vector<double>& areas, Rect r, std::vector<Rect>& rec
   float y = r.y0;
   std::size_t k = 0;
   while (k < areas.size()) {
-    const float u = free_side(r.x1 - x);
-    const float v = free_side(r.y1 - y);
-    const double side = static_cast<double>(std::min(u, v));
+    const float free_width = free_side(r.x1 - x);
+    const float free_height = free_side(r.y1 - y);
+    const double side = static_cast<double>(std::min(free_width, free_height));
     if (side <= kExhaustedSidePt) {
       rects[k] = {x, y, x, y};
       ++k;
       continue;
     }
 
-    const double c = side * side;
-    const double d = areas[k] * c;
+    const double side_squared = side * side;
+    const double first_scaled = areas[k] * side_squared;  // the row's first area, times side²
     double previous_worst = std::numeric_limits<double>::max();
     double row_sum = 0;
-    std::size_t l = k;
-    for (; l < areas.size(); ++l) {
-      const double g = row_sum + areas[l];
-      const double worst = worse_ratio(d / (g * g), (g * g) / (areas[l] * c));
+    std::size_t row_end = k;
+    for (; row_end < areas.size(); ++row_end) {
+      const double grown = row_sum + areas[row_end];  // the row's area with this child
+      const double worst =
+          worse_ratio(first_scaled / (grown * grown), (grown * grown) / (areas[row_end] * side_squared));
       if (worst > previous_worst) break;
-      row_sum = g;
+      row_sum = grown;
       previous_worst = worst;
     }
 
     const float thickness = static_cast<float>(row_sum / side);
     const double thickness_wide = static_cast<double>(thickness);
-    if (u >= v) {
+    if (free_width >= free_height) {
       // Height is the shorter side: a column at the left edge.
       const float right = x + thickness;
       float at = y;
-      for (std::size_t i = k; i < l; ++i) {
+      for (std::size_t i = k; i < row_end; ++i) {
         const float length = static_cast<float>(areas[i] / thickness_wide);
         const float next = at + length;
         rects[i] = {x, at, right, next};
@@ -84,7 +85,7 @@ void place_rows(const std::vector<double>& areas, Rect r, std::vector<Rect>& rec
       // Width is the shorter side: a strip along the top edge.
       const float bottom = y + thickness;
       float at = x;
-      for (std::size_t i = k; i < l; ++i) {
+      for (std::size_t i = k; i < row_end; ++i) {
         const float length = static_cast<float>(areas[i] / thickness_wide);
         const float next = at + length;
         rects[i] = {at, y, next, bottom};
@@ -92,7 +93,7 @@ void place_rows(const std::vector<double>& areas, Rect r, std::vector<Rect>& rec
       }
       y = y + thickness;
     }
-    k = l;
+    k = row_end;
   }
 }
 

@@ -88,7 +88,7 @@ inline app::views::ChartFrame chart_frame(ImDrawList* list, Rect chart, float t,
   f.clip = list->_CmdHeader.ClipRect;
   f.chart_min = chart.min;
   f.chart_max = chart.max;
-  f.t = t;
+  f.progress = t;
   f.hover = hover;
   f.root_size = root_size;
   return f;

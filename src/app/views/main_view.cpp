@@ -153,7 +153,7 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
   frame.clip = v.clip;
   frame.chart_min = chart_min;
   frame.chart_max = chart_max;
-  frame.t = t;
+  frame.progress = t;
   if (t == 1.0f && region.hovered && ImGui::IsMousePosValid()) frame.hover = ImGui::GetIO().MousePos;
   frame.root_size = static_cast<double>(views::node_at(result.nodes, app.view_root).size);
   ui::OverflowPainters overflow{v.min, v.max, v.clip};

@@ -28,9 +28,9 @@ constexpr float kHoleShare = 0.21f;     // of R
 constexpr float kRings = 6.0f;
 constexpr float kRingGapPt = 1.5f;      // free on the inner side of every ring
 
-constexpr float kSweepSpeed = 1.25f;           // fully open at t = 0.8
-constexpr float kGrowSpeed = 1.45f;            // per unit of t
-constexpr float kGrowDelayPerRing = 0.09f;     // of t
+constexpr float kSweepSpeed = 1.25f;           // fully open at progress 0.8
+constexpr float kGrowSpeed = 1.45f;            // per unit of progress
+constexpr float kGrowDelayPerRing = 0.09f;     // of progress
 constexpr float kCentreGrowSpeed = 1.6f;
 
 constexpr float kMeshStepRad = 0.025f;
@@ -110,16 +110,16 @@ float outer_radius(const RingGeometry& g, std::uint8_t depth) {
 
 // The disc and, large enough, the name, size and hint of the folder on view.
 void draw_centre(const App& app, const RingGeometry& g, const ChartFrame& f, ImDrawList* painter, bool hole_hovered) {
-  const float sc = f.t == 1.0f ? 1.0f : ease_out_back(std::clamp(kCentreGrowSpeed * f.t, 0.0f, 1.0f));
-  const float rc = (g.hole - kCentreMarginPt) * sc;
+  const float growth = f.progress == 1.0f ? 1.0f : ease_out_back(std::clamp(kCentreGrowSpeed * f.progress, 0.0f, 1.0f));
+  const float disc_radius = (g.hole - kCentreMarginPt) * growth;
   const bool can_go_up = app.view_root != 0;
   const bool lit = hole_hovered && can_go_up;
-  painter->AddCircleFilled(g.centre, rc, ui::imgui_color(lit ? kCentreHoverFill : kCentreFill));
-  painter->AddCircle(g.centre, rc, ui::imgui_color(lit ? ui::kLightGold : ui::kDarkGold), 0,
+  painter->AddCircleFilled(g.centre, disc_radius, ui::imgui_color(lit ? kCentreHoverFill : kCentreFill));
+  painter->AddCircle(g.centre, disc_radius, ui::imgui_color(lit ? ui::kLightGold : ui::kDarkGold), 0,
                        kCentreOutlinePt);
-  if (!(rc > kCentreTextMinRadiusPt)) return;
+  if (!(disc_radius > kCentreTextMinRadiusPt)) return;
 
-  const float half = kCentreTextClip * rc;
+  const float half = kCentreTextClip * disc_radius;
   const ImVec4 clip(g.centre.x - half, g.centre.y - half, g.centre.x + half, g.centre.y + half);
   const scan::Node& node = node_at(app.result->nodes, app.view_root);
   const ImVec2 c = g.centre;
@@ -222,12 +222,12 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
   const scan::NodeTree& nodes = app.result->nodes;
   const RingGeometry g = ring_geometry(f.chart_min, f.chart_max);
   const ImVec2 c = g.centre;
-  const bool settled = f.t == 1.0f;
+  const bool settled = f.progress == 1.0f;
 
-  float ak = 1.0f;
+  float sweep = 1.0f;
   if (!settled) {
-    const float open = 1.0f - std::clamp(kSweepSpeed * f.t, 0.0f, 1.0f);
-    ak = 1.0f - open * open * open;
+    const float open = 1.0f - std::clamp(kSweepSpeed * f.progress, 0.0f, 1.0f);
+    sweep = 1.0f - open * open * open;
   }
 
   RingPointer ptr;
@@ -244,12 +244,12 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
     float s = 1.0f;
     if (!settled) {
       const float e = std::clamp(
-          kGrowSpeed * f.t - kGrowDelayPerRing * static_cast<float>(seg.depth - 1), 0.0f, 1.0f);
+          kGrowSpeed * f.progress - kGrowDelayPerRing * static_cast<float>(seg.depth - 1), 0.0f, 1.0f);
       if (e <= 0.0f) continue;
       s = ease_out_back(e);
     }
-    const float a0 = ak * seg.start - kQuarterTurn;
-    const float a1 = ak * seg.end - kQuarterTurn;
+    const float a0 = sweep * seg.start - kQuarterTurn;
+    const float a1 = sweep * seg.end - kQuarterTurn;
     const float r_in = s * inner_radius(g, seg.depth);
     const float r_out = s * outer_radius(g, seg.depth);
     push_ring_segment(fill, c, r_in, r_out, a0, a1, segment_color(app, seg, node, f.root_size));

@@ -17,8 +17,8 @@
 namespace app::views {
 namespace {
 
-constexpr float kGrowSpeed = 1.4f;          // per unit of t
-constexpr float kGrowDelayPerLevel = 0.08f;  // of t, per level below the first
+constexpr float kGrowSpeed = 1.4f;          // per unit of progress
+constexpr float kGrowDelayPerLevel = 0.08f;  // of progress, per level below the first
 constexpr int kGrowDelayLevels = 6;          // depths from 6 on start together
 
 constexpr float kFolderRadiusPt = 3.0f;
@@ -156,7 +156,7 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
 
   const ImVec2 centre((f.chart_min.x + f.chart_max.x) / 2.0f, (f.chart_min.y + f.chart_max.y) / 2.0f);
   const ImVec2 origin = app.zoom_origin ? ImVec2(app.zoom_origin->x, app.zoom_origin->y) : centre;
-  const bool settled = f.t == 1.0f;
+  const bool settled = f.progress == 1.0f;
 
   const layout::TreemapTile* hovered = nullptr;
   std::optional<std::pair<ImVec2, ImVec2>> list_rect;
@@ -178,7 +178,7 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
     ImVec2 b(tile.x1, tile.y1);
     if (!settled) {
       const int level = std::min<int>(tile.depth, kGrowDelayLevels) - 1;
-      const float e = std::clamp(kGrowSpeed * f.t - kGrowDelayPerLevel * static_cast<float>(level),
+      const float e = std::clamp(kGrowSpeed * f.progress - kGrowDelayPerLevel * static_cast<float>(level),
                                  0.0f, 1.0f);
       if (e <= 0.0f) continue;
       const float s = ease_out_back(e);

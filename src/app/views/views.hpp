@@ -45,8 +45,8 @@ struct ChartFrame {
   ImDrawList* painter = nullptr;    // the view painter, its clip already pushed
   ImVec4 clip{};                    // that clip (x0, y0, x1, y1), screen points
   ImVec2 chart_min{}, chart_max{};  // the chart rectangle: the view shrunk by 8
-  float t = 1.0f;                   // entry animation progress, 0..1
-  std::optional<ImVec2> hover;      // pointer, only once t is 1 and the view is hovered
+  float progress = 1.0f;            // entry animation progress, 0..1
+  std::optional<ImVec2> hover;      // pointer, only once progress is 1 and the view is hovered
   double root_size = 0.0;           // bytes of the node on view
   // Where the chart goes on when the painter is full (see ui/painter.hpp).
   ui::NextPainter next_painter;
