@@ -18,6 +18,7 @@
 #include "app/app.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
+#include "app/views/chart_parts.hpp"
 #include "app/views/views.hpp"
 #include "frame_driver.hpp"
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/views/chart_parts.hpp"
 #include "app/views/views.hpp"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "app/ui/interface_texts.hpp"
 #include "app/ui/text.hpp"
+#include "app/views/chart_parts.hpp"
 #include "app/views/views.hpp"
 
 namespace app::views {

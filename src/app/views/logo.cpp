@@ -5,6 +5,7 @@
 // phase always gives the same segment counts and colours.
 #include <cstdint>
 
+#include "app/views/chart_parts.hpp"
 #include "app/views/views.hpp"
 
 namespace app::views {
