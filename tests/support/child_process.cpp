@@ -53,7 +53,10 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   std::vector<char*> arg_ptrs = argument_pointers(args), env_ptrs = argument_pointers(envs);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
+  // A bare name is looked up on PATH, as a shell would (but with no shell).
+  const bool bare = args[0].find('/') == std::string::npos;
+  const int spawned = (bare ? posix_spawnp : posix_spawn)(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(),
+                                                          env_ptrs.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);

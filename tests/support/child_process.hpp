@@ -19,8 +19,9 @@ struct ProgramRun {
   int pid = 0;             // the process's id, once started
 };
 
-// Runs argv (argv[0] is the program's path) in this process's environment
-// with each name=value of env set or replaced, for at most limit.
+// Runs argv (argv[0] is the program's path, or a name looked up on PATH) in
+// this process's environment with each name=value of env set or replaced,
+// for at most limit.
 ProgramRun run_program(const std::vector<std::string>& argv,
                        const std::vector<std::pair<std::string, std::string>>& env,
                        std::chrono::seconds limit);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ui/interface_texts.hpp"
+#include "platform/volumes.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
 #include "frame_driver.hpp"
@@ -73,7 +74,11 @@ TEST(Fonts, EveryInterfaceTextHasItsGlyphsAtEverySize) {
   for (float size : app::ui::kBakedSizesPt) {
     ImFont* font = app::ui::font_for(size);
     EXPECT_FLOAT_EQ(font->FontSize, size);
-    for (std::string_view text : app::ui::kInterfaceTexts) {
+    std::vector<std::string_view> texts(std::begin(app::ui::kInterfaceTexts), std::end(app::ui::kInterfaceTexts));
+    for (const platform::VolumeKind kind : {platform::VolumeKind::Unknown, platform::VolumeKind::Removable,
+                                            platform::VolumeKind::Remote, platform::VolumeKind::Optical})
+      texts.push_back(platform::volume_kind_word(kind));
+    for (std::string_view text : texts) {
       for (ImWchar c : toolkit_chars(text, size)) {
         if (c == '\n') continue;  // ImGui's own line break
         const ImFontGlyph* g = font->FindGlyphNoFallback(c);

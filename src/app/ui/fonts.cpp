@@ -12,8 +12,9 @@
 #define VELORAN_FREETYPE_GLYPHS 1
 #endif
 
-#include "app/ui/interface_texts.hpp"
 #include "app/ui/font_set.hpp"
+#include "app/ui/interface_texts.hpp"
+#include "platform/volumes.hpp"
 
 namespace app::ui {
 namespace {
@@ -49,6 +50,12 @@ void build_ranges(BakedSize& size) {
   ImFontGlyphRangesBuilder builder;
   builder.AddRanges(kBaseRanges);
   for (std::string_view text : kInterfaceTexts) builder.AddText(text.data(), text.data() + text.size());
+  for (const platform::VolumeKind kind :
+       {platform::VolumeKind::Unknown, platform::VolumeKind::Removable, platform::VolumeKind::Fixed,
+        platform::VolumeKind::Remote, platform::VolumeKind::Optical, platform::VolumeKind::RamDisk}) {
+    const std::string_view word = platform::volume_kind_word(kind);
+    builder.AddText(word.data(), word.data() + word.size());
+  }
   for (ImWchar c : size.extra)
     if (!is_stand_in(c)) builder.AddChar(c);
   ImVector<ImWchar> ranges;

@@ -1,7 +1,9 @@
 // The interface's own texts, as the screens show them (templates with their
 // placeholders, filled by fill_text). The screens draw these names, and the
 // atlas bakes every character of kInterfaceTexts at every size from the
-// start, so no screen ever waits for a glyph and the two cannot drift.
+// start, so no screen ever waits for a glyph and the two cannot drift. The
+// words for drive kinds come from platform (volume_kind_word); the atlas
+// bakes those beside these.
 #pragma once
 
 #include <initializer_list>
@@ -57,8 +59,6 @@ inline constexpr std::string_view kHeatColors = "冷熱配色";
 inline constexpr std::string_view kBranchColorsHover = "同一個上層資料夾用同一個色系";
 inline constexpr std::string_view kHeatColorsHover = "越大越紅、越小越藍";
 inline constexpr std::string_view kCrumbSeparator = "›";
-// The drive kinds come from platform::volume_kind_text.
-inline constexpr std::string_view kVolumeKinds = "本機網路光碟卸除式";
 // Status bar
 inline constexpr std::string_view kNotScanned = "尚未掃描";
 inline constexpr std::string_view kTotals = "{}　共 {}　{} 個檔案、{} 個資料夾　掃描 {:.1} 秒";
@@ -90,7 +90,7 @@ inline constexpr std::string_view kInterfaceTexts[] = {
     texts::kDrives, texts::kDriveButton, texts::kDriveHover, texts::kPickFolder, texts::kPickerTitle,
     texts::kRestartAsAdmin, texts::kRestartHover, texts::kTreemap, texts::kRingChart,
     texts::kBranchColors, texts::kHeatColors, texts::kBranchColorsHover, texts::kHeatColorsHover,
-    texts::kCrumbSeparator, texts::kVolumeKinds, texts::kNotScanned, texts::kTotals,
+    texts::kCrumbSeparator, texts::kNotScanned, texts::kTotals,
     texts::kUnreadable, texts::kHint, texts::kGoUpButton, texts::kFolderIcon, texts::kFileIcon,
     texts::kFolderTotals, texts::kNameAndSize, texts::kIconAndName, texts::kEllipsis,
     texts::kMoreChildren, texts::kFilesInside, texts::kShares, texts::kEnterFolder,
