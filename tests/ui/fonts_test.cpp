@@ -140,6 +140,8 @@ TEST(Fonts, ARebuildIsBakedApartAndSwappedInBetweenFrames) {
   EXPECT_EQ(io.Fonts, old_atlas);  // frames meanwhile draw with the old atlas
   app::ui::text_size(13.0f, name);  // being baked: not noted again
   app::ui::start_font_rebuild(io);  // nor a second bake started
+  const std::string later = "鑾📂";  // met meanwhile, one above U+FFFF: left for the next rebuild
+  app::ui::text_size(13.0f, later);
   ASSERT_EQ(ready.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_TRUE(app::ui::rebuilt_fonts_ready(io));
   EXPECT_TRUE(app::ui::fonts_need_rebuild(io)) << "fallback glyphs until the swap";
@@ -148,14 +150,16 @@ TEST(Fonts, ARebuildIsBakedApartAndSwappedInBetweenFrames) {
   ASSERT_TRUE(app::ui::take_rebuilt_fonts(io));
   EXPECT_NE(io.Fonts, old_atlas);
   EXPECT_FALSE(app::ui::take_rebuilt_fonts(io));
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(io));
   EXPECT_EQ(io.FontDefault, app::ui::font_for(app::ui::kBodyPt));
   for (ImWchar c : rare) {
     const ImFontGlyph* g = app::ui::font_for(13.0f)->FindGlyphNoFallback(c);
     ASSERT_NE(g, nullptr) << std::hex << c;
     EXPECT_GT(coverage(*g), 0u) << std::hex << c;
   }
-  app::ui::text_size(13.0f, name);
+  EXPECT_TRUE(app::ui::fonts_need_rebuild(io)) << "what was met meanwhile";
+  rebuild(driver);
+  EXPECT_NE(app::ui::font_for(13.0f)->FindGlyphNoFallback(0x947E), nullptr);  // 鑾
+  app::ui::text_size(13.0f, name + later);
   EXPECT_FALSE(app::ui::fonts_need_rebuild(io));
 }
 
