@@ -166,6 +166,8 @@ void start_font_rebuild(ImGuiIO& io, std::function<void()> on_ready) {
   std::promise<RebuiltAtlas> promise;
   set->rebuilt = promise.get_future();
   if (set->rebuilder.joinable()) set->rebuilder.join();  // the last one is done: its atlas was taken
+  // ImGui's allocations from the thread also bump the context's allocation
+  // count (shown only in ImGui's metrics window), without a lock.
   const FontSet* faces = set;
   set->rebuilder = std::jthread([faces, sizes = set->sizes, stand_ins = set->stand_ins,
                                  promise = std::move(promise), on_ready = std::move(on_ready)]() mutable {
