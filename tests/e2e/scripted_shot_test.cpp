@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,54 +150,14 @@ TEST(ScriptedShotOptions, ALargeRingChartDrawsWithoutVertexOffsets) {
   EXPECT_GE(chart_colours(*png).size(), 3u) << "the chart area is flat";
 }
 
-// The shape of the text in a box of the picture: the pixels far from the
-// box's most common colour, from the top left of their bounds.
-std::set<std::pair<std::uint32_t, std::uint32_t>> text_shape(const e2e::PngImage& png, std::uint32_t left,
-                                                             std::uint32_t top, std::uint32_t width,
-                                                             std::uint32_t height) {
-  std::map<std::uint32_t, int> counts;
-  const auto key = [](e2e::Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; };
-  for (std::uint32_t y = top; y < top + height; ++y)
-    for (std::uint32_t x = left; x < left + width; ++x) ++counts[key(png.at(x, y))];
-  const std::uint32_t ground =
-      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-  const auto far = [&](e2e::Rgb c) {
-    const int dr = c.r - int(ground >> 16), dg = c.g - int(ground >> 8 & 0xFF), db = c.b - int(ground & 0xFF);
-    return std::abs(dr) + std::abs(dg) + std::abs(db) > 120;
-  };
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pixels;
-  std::uint32_t min_x = left + width, min_y = top + height;
-  for (std::uint32_t y = top; y < top + height; ++y)
-    for (std::uint32_t x = left; x < left + width; ++x)
-      if (far(png.at(x, y))) {
-        pixels.emplace_back(x, y);
-        min_x = std::min(min_x, x);
-        min_y = std::min(min_y, y);
-      }
-  std::set<std::pair<std::uint32_t, std::uint32_t>> shape;
-  for (auto [x, y] : pixels) shape.emplace(x - min_x, y - min_y);
-  return shape;
-}
-
 // Names whose characters the atlas lacks at start-up are baked apart from the
-// frames; the picture waits for their glyphs. The three files' names differ
-// in every character but for ".txt": drawn with fallback glyphs, their labels
-// on the treemap's tiles would have the same shape.
+// frames; the picture waits for their glyphs.
 TEST(ScriptedShotGlyphs, NamesOfNewCharactersAreDrawnWithTheirGlyphs) {
   testsupport::TempTree tree;
-  const char* names[] = {"齉龘鱻", "鬱麤驫", "爨灩鸞"};
-  for (int i = 0; i < 3; ++i) tree.file(std::string("data/") + names[i] + ".txt", 300000 - i * 80000);
+  for (const e2e::TreeFile& f : e2e::kNewCharactersTree) tree.file(f.path, f.bytes);
   const Shot shot = take_shot(tree, {});
   ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
   ASSERT_TRUE(shot.png) << describe(shot.run);
   e2e::expect_settled_window(*shot.png);
-  // The first line of each tile (its name; the size is below), left of ".txt".
-  const std::uint32_t tiles[][2] = {{310, 72}, {747, 72}, {747, 492}};
-  std::set<std::pair<std::uint32_t, std::uint32_t>> shapes[3];
-  for (int i = 0; i < 3; ++i) {
-    shapes[i] = text_shape(*shot.png, tiles[i][0] + 2, tiles[i][1] + 2, 36, 16);
-    EXPECT_GT(shapes[i].size(), 20u) << "no name on tile " << i;
-  }
-  EXPECT_NE(shapes[0], shapes[1]) << "the names were drawn with fallback glyphs";
-  EXPECT_NE(shapes[1], shapes[2]) << "the names were drawn with fallback glyphs";
+  e2e::expect_names_drawn_apart(*shot.png);
 }
