@@ -149,3 +149,15 @@ TEST(ScriptedShotOptions, ALargeRingChartDrawsWithoutVertexOffsets) {
   ASSERT_TRUE(png) << "no picture; " << describe(run);
   EXPECT_GE(chart_colours(*png).size(), 3u) << "the chart area is flat";
 }
+
+// Names whose characters the atlas lacks at start-up are baked apart from the
+// frames; the picture waits for their glyphs.
+TEST(ScriptedShotGlyphs, NamesOfNewCharactersAreDrawnWithTheirGlyphs) {
+  testsupport::TempTree tree;
+  for (const e2e::TreeFile& f : e2e::kNewCharactersTree) tree.file(f.path, f.bytes);
+  const Shot shot = take_shot(tree, {});
+  ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
+  ASSERT_TRUE(shot.png) << describe(shot.run);
+  e2e::expect_settled_window(*shot.png);
+  e2e::expect_names_drawn_apart(*shot.png);
+}

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 
@@ -15,6 +18,50 @@ std::set<std::uint32_t> chart_colours(const PngImage& png) {
       colours.insert(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
     }
   return colours;
+}
+
+namespace {
+
+// The shape of the text in a box of the picture: the pixels far from the
+// box's most common colour, from the top left of their bounds.
+std::set<std::pair<std::uint32_t, std::uint32_t>> text_shape(const PngImage& png, std::uint32_t left,
+                                                             std::uint32_t top, std::uint32_t width,
+                                                             std::uint32_t height) {
+  std::map<std::uint32_t, int> counts;
+  const auto key = [](Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; };
+  for (std::uint32_t y = top; y < top + height; ++y)
+    for (std::uint32_t x = left; x < left + width; ++x) ++counts[key(png.at(x, y))];
+  const std::uint32_t ground =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const auto far = [&](Rgb c) {
+    const int dr = c.r - int(ground >> 16), dg = c.g - int(ground >> 8 & 0xFF), db = c.b - int(ground & 0xFF);
+    return std::abs(dr) + std::abs(dg) + std::abs(db) > 120;
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pixels;
+  std::uint32_t min_x = left + width, min_y = top + height;
+  for (std::uint32_t y = top; y < top + height; ++y)
+    for (std::uint32_t x = left; x < left + width; ++x)
+      if (far(png.at(x, y))) {
+        pixels.emplace_back(x, y);
+        min_x = std::min(min_x, x);
+        min_y = std::min(min_y, y);
+      }
+  std::set<std::pair<std::uint32_t, std::uint32_t>> shape;
+  for (auto [x, y] : pixels) shape.emplace(x - min_x, y - min_y);
+  return shape;
+}
+
+}  // namespace
+
+void expect_names_drawn_apart(const PngImage& png) {
+  // The first line of each tile (its name; the size is below), left of ".txt".
+  std::set<std::pair<std::uint32_t, std::uint32_t>> shapes[3];
+  for (int i = 0; i < 3; ++i) {
+    shapes[i] = text_shape(png, kNewCharactersTiles[i][0] + 2, kNewCharactersTiles[i][1] + 2, 36, 16);
+    EXPECT_GT(shapes[i].size(), 20u) << "no name on tile " << i;
+  }
+  EXPECT_NE(shapes[0], shapes[1]) << "the names were drawn with fallback glyphs";
+  EXPECT_NE(shapes[1], shapes[2]) << "the names were drawn with fallback glyphs";
 }
 
 void expect_settled_window(const PngImage& png) {

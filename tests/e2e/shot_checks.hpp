@@ -48,6 +48,18 @@ inline constexpr TreeFile kShotTree[] = {
     {"data/readme.txt", 5000},
 };
 
+// Three files whose names differ in every character but for ".txt", none of
+// them in the interface's texts; the treemap of their folder lays them out
+// at kNewCharactersTiles (the top left corners of the tiles).
+inline constexpr TreeFile kNewCharactersTree[] = {
+    {"data/齉龘鱻.txt", 300000}, {"data/鬱麤驫.txt", 220000}, {"data/爨灩鸞.txt", 140000}};
+inline constexpr std::uint32_t kNewCharactersTiles[][2] = {{310, 72}, {747, 72}, {747, 492}};
+
+// GoogleTest failures unless the picture of kNewCharactersTree's folder
+// shows the three names in shapes of their own: drawn with fallback glyphs,
+// their labels on the tiles would have the same shape.
+void expect_names_drawn_apart(const PngImage& png);
+
 // One scripted view: the test's name and the extra options.
 struct ShotCase {
   const char* name;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shot_checks.hpp"
 #include "temp_tree.hpp"
 #include "window_session.hpp"
 
@@ -38,10 +39,7 @@ class WindowUnderInput : public testing::Test {
   void SetUp() override {
     if (std::string(VELORAN_XDOTOOL).empty()) GTEST_SKIP() << "xdotool is not installed";
     root_ = tree_.root() / "scan";
-    tree_.file("scan/alpha/big.bin", 900000);
-    tree_.file("scan/alpha/inner/more.bin", 300000);
-    tree_.file("scan/beta/mid.bin", 400000);
-    tree_.file("scan/gamma.bin", 100000);
+    fill(tree_);
     framebuffer_ = tree_.root() / "screen";
     std::filesystem::create_directory(framebuffer_);
     e2e::XvfbOptions options;
@@ -69,6 +67,14 @@ class WindowUnderInput : public testing::Test {
     // No window manager: the keyboard goes to the window under the pointer.
     xdotool({"mousemove", "--window", window_, std::to_string(kRowX), std::to_string(row_y_)});
     settle();
+  }
+
+  // The tree below scan/.
+  virtual void fill(testsupport::TempTree& tree) {
+    tree.file("scan/alpha/big.bin", 900000);
+    tree.file("scan/alpha/inner/more.bin", 300000);
+    tree.file("scan/beta/mid.bin", 400000);
+    tree.file("scan/gamma.bin", 100000);
   }
 
   void xdotool(Argv args) {
@@ -110,6 +116,7 @@ class WindowUnderInput : public testing::Test {
     return screen_.image.rgba != was;
   }
 
+  const e2e::Screen& screen() const { return screen_; }
   bool changes_within_a_second() { return e2e::screen_changes(framebuffer_, screen_, kReaction); }
 
   std::string log() const { return e2e::text_of(log_); }
@@ -163,6 +170,21 @@ TEST_F(WindowUnderInput, TabReachesTheFirstRowAndReturnEntersIt) {
   ASSERT_LT(tabs, kMaxTabs) << "Tab never reached the first row";
   xdotool_while_stopped({"key", "Return"});
   EXPECT_TRUE(changes_within_a_second()) << "Return on the focused row did nothing";
+  EXPECT_TRUE(running()) << log();
+}
+
+// A folder of names in characters the atlas lacks, entered with a click:
+// once the window has settled, the names show with their own glyphs (baked
+// apart from the frames, swapped in, the sleeping window woken for them).
+class WindowOfNewCharacters : public WindowUnderInput {
+  void fill(testsupport::TempTree& tree) override {
+    for (const e2e::TreeFile& f : e2e::kNewCharactersTree) tree.file(std::string("scan/") + f.path, f.bytes);
+  }
+};
+
+TEST_F(WindowOfNewCharacters, AnEnteredFolderShowsItsNamesWithTheirGlyphs) {
+  ASSERT_TRUE(step_shows({"click", "1"})) << "the click did not enter the folder";
+  e2e::expect_names_drawn_apart(screen().image);
   EXPECT_TRUE(running()) << log();
 }
 

@@ -6,6 +6,8 @@
 
 #include <imgui_internal.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,47 @@ TEST(Fonts, CharactersOfANameAreAddedByOneRebuild) {
   EXPECT_FALSE(app::ui::fonts_need_rebuild(io));  // measured again: nothing new
   // The interface's texts survive the rebuild.
   EXPECT_NE(app::ui::font_for(13.0f)->FindGlyphNoFallback(0x6383), nullptr);  // 掃
+}
+
+// As the window does it: the new atlas is baked on a thread of its own while
+// frames go on with the old one, and swapped in between frames.
+TEST(Fonts, ARebuildIsBakedApartAndSwappedInBetweenFrames) {
+  testui::FrameDriver driver;
+  ImGui::SetCurrentContext(driver.context());
+  ImGuiIO& io = ImGui::GetIO();
+  const std::string name = "齉龘鱻";
+  const ImWchar rare[] = {0x9F49, 0x9F98, 0x9C7B};
+  app::ui::text_size(13.0f, name);
+  ASSERT_TRUE(app::ui::fonts_need_rebuild(io));
+
+  ImFontAtlas* const old_atlas = io.Fonts;
+  auto woken = std::make_shared<std::promise<void>>();
+  std::future<void> ready = woken->get_future();
+  app::ui::start_font_rebuild(io, [woken] { woken->set_value(); });
+  EXPECT_EQ(io.Fonts, old_atlas);  // frames meanwhile draw with the old atlas
+  app::ui::text_size(13.0f, name);  // being baked: not noted again
+  app::ui::start_font_rebuild(io);  // nor a second bake started
+  const std::string later = "鑾📂";  // met meanwhile, one above U+FFFF: left for the next rebuild
+  app::ui::text_size(13.0f, later);
+  ASSERT_EQ(ready.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(app::ui::rebuilt_fonts_ready(io));
+  EXPECT_TRUE(app::ui::fonts_need_rebuild(io)) << "fallback glyphs until the swap";
+  EXPECT_EQ(app::ui::font_for(13.0f)->FindGlyphNoFallback(rare[0]), nullptr);
+
+  ASSERT_TRUE(app::ui::take_rebuilt_fonts(io));
+  EXPECT_NE(io.Fonts, old_atlas);
+  EXPECT_FALSE(app::ui::take_rebuilt_fonts(io));
+  EXPECT_EQ(io.FontDefault, app::ui::font_for(app::ui::kBodyPt));
+  for (ImWchar c : rare) {
+    const ImFontGlyph* g = app::ui::font_for(13.0f)->FindGlyphNoFallback(c);
+    ASSERT_NE(g, nullptr) << std::hex << c;
+    EXPECT_GT(coverage(*g), 0u) << std::hex << c;
+  }
+  EXPECT_TRUE(app::ui::fonts_need_rebuild(io)) << "what was met meanwhile";
+  rebuild(driver);
+  EXPECT_NE(app::ui::font_for(13.0f)->FindGlyphNoFallback(0x947E), nullptr);  // 鑾
+  app::ui::text_size(13.0f, name + later);
+  EXPECT_FALSE(app::ui::fonts_need_rebuild(io));
 }
 
 TEST(Fonts, ACharacterNoFaceHasIsTriedOnceNotEveryFrame) {

@@ -45,14 +45,15 @@ ImWchar stand_in_for(FontSet& set, char32_t code_point) {
   return stand_in;
 }
 
-void add_stand_in_rects(ImFontAtlas& atlas, FontSet& set, BakedSize& size) {
+void add_stand_in_rects(ImFontAtlas& atlas, const FontSet& set, const std::vector<StandIn>& stand_ins,
+                        BakedSize& size) {
   size.stand_ins.clear();
   size.stand_in_rects.clear();
   for (ImWchar c : size.extra) {
     if (!is_stand_in(c)) continue;
     const std::size_t slot = static_cast<std::size_t>(c - kFirstStandIn);
-    if (slot >= set.stand_ins.size()) continue;
-    const auto source = glyph_source(set, set.stand_ins[slot].code_point, baked_pixels(set, size));
+    if (slot >= stand_ins.size()) continue;
+    const auto source = glyph_source(set, stand_ins[slot].code_point, baked_pixels(set, size));
     if (!source) continue;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, bearing = 0;
     stbtt_GetGlyphBitmapBox(source->info, source->glyph, source->scale, source->scale, &x0, &y0, &x1, &y1);
@@ -66,16 +67,17 @@ void add_stand_in_rects(ImFontAtlas& atlas, FontSet& set, BakedSize& size) {
   }
 }
 
-void paint_stand_ins(ImFontAtlas& atlas, FontSet& set) {
+void paint_stand_ins(ImFontAtlas& atlas, const FontSet& set, const std::vector<StandIn>& stand_ins,
+                     std::vector<BakedSize>& sizes) {
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
   if (!pixels) return;
-  for (BakedSize& size : set.sizes) {
+  for (BakedSize& size : sizes) {
     for (std::size_t i = 0; i < size.stand_ins.size(); ++i) {
       const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(size.stand_in_rects[i]);
       const std::size_t slot = static_cast<std::size_t>(size.stand_ins[i] - kFirstStandIn);
-      const auto source = glyph_source(set, set.stand_ins[slot].code_point, baked_pixels(set, size));
+      const auto source = glyph_source(set, stand_ins[slot].code_point, baked_pixels(set, size));
       if (!source || !rect->IsPacked()) continue;
       stbtt_MakeGlyphBitmap(source->info, pixels + static_cast<std::size_t>(rect->Y) * width + rect->X, rect->Width,
                             rect->Height, width, source->scale, source->scale, source->glyph);

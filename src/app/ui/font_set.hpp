@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +41,7 @@ inline bool is_stand_in(ImWchar c) { return c >= kFirstStandIn && c <= kLastStan
 
 struct BakedSize {
   float size_pt = 0;
-  ImFont* font = nullptr;               // valid until the next build
+  ImFont* font = nullptr;               // valid until a rebuilt atlas is swapped in
   std::set<ImWchar> extra;              // characters added since start-up (BMP and stand-ins)
   std::vector<ImWchar> ranges;          // what ImGui bakes from the faces; kept alive for the atlas
   std::vector<ImWchar> stand_ins;       // stand-ins drawn at this size (custom glyphs)
@@ -50,6 +52,15 @@ struct BakedSize {
 struct StandIn {
   char32_t code_point = 0;
   ImWchar stand_in = 0;
+};
+
+// An atlas baked away from the frames, and the sizes it holds.
+struct AtlasDeleter {
+  void operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }
+};
+struct RebuiltAtlas {
+  std::unique_ptr<ImFontAtlas, AtlasDeleter> atlas;
+  std::vector<BakedSize> sizes;
 };
 
 // ---------------------------------------------------------------------------
@@ -70,6 +81,10 @@ struct FontSet {
 #ifdef VELORAN_TEXT_LOG
   std::vector<DrawnText> frame_texts;
 #endif
+  // The rebuild in progress, if any: the thread reads only the faces above,
+  // which never change after install, and copies of the rest.
+  std::future<RebuiltAtlas> rebuilt;
+  std::jthread rebuilder;               // last: joined before the faces go
 };
 
 // The set that install_fonts registered in io.UserData, or none.
@@ -91,8 +106,11 @@ std::size_t nearest_size(const FontSet& set, float size_pt);
 ImWchar stand_in_for(FontSet& set, char32_t code_point);
 
 // Registers a custom glyph for every stand-in the size draws (before the
-// atlas is built) and paints them into the built atlas (after).
-void add_stand_in_rects(ImFontAtlas& atlas, FontSet& set, BakedSize& size);
-void paint_stand_ins(ImFontAtlas& atlas, FontSet& set);
+// atlas is built) and paints them into the built atlas (after). stand_ins is
+// the set's list as it was when the build began.
+void add_stand_in_rects(ImFontAtlas& atlas, const FontSet& set, const std::vector<StandIn>& stand_ins,
+                        BakedSize& size);
+void paint_stand_ins(ImFontAtlas& atlas, const FontSet& set, const std::vector<StandIn>& stand_ins,
+                     std::vector<BakedSize>& sizes);
 
 }  // namespace app::ui

@@ -1,11 +1,15 @@
 // The font atlas: one ImFont per baked size, each the Traditional Chinese face
 // with Symbola merged in for the signs it lacks, plus custom glyphs for the
 // characters above U+FFFF. Built at start-up with Latin, punctuation and the
-// interface's own texts; rebuilt between frames when drawn text needed more.
+// interface's own texts. When drawn text needs more, a new atlas is baked on
+// a thread of its own (a whole bake takes longer than many frames) and swapped
+// in between frames; until then the text shows fallback glyphs.
 #include "app/ui/fonts.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #if __has_include(<imgui_freetype.h>)
 #include <imgui_freetype.h>
@@ -68,10 +72,12 @@ void build_ranges(BakedSize& size) {
 // add it as owned (no copy), then take the ownership back (no free).
 void keep_ownership(ImFontAtlas& atlas) { atlas.ConfigData.back().FontDataOwnedByAtlas = false; }
 
-void build_atlas(ImGuiIO& io, FontSet& set) {
-  ImFontAtlas& atlas = *io.Fonts;
+// Bakes every size into atlas. Reads only the set's faces, so that it may run
+// while the frames go on with the set's other members.
+void build_atlas(ImFontAtlas& atlas, const FontSet& set, std::vector<BakedSize>& sizes,
+                 const std::vector<StandIn>& stand_ins) {
   atlas.Clear();
-  for (BakedSize& size : set.sizes) {
+  for (BakedSize& size : sizes) {
     build_ranges(size);
     ImFontConfig cfg;
     cfg.OversampleH = kHintedGlyphs ? 1 : kOversampleH;
@@ -96,15 +102,20 @@ void build_atlas(ImGuiIO& io, FontSet& set) {
                                  symbol_pixel_height(set, px), &merge, size.ranges.data());
       keep_ownership(atlas);
     }
-    add_stand_in_rects(atlas, set, size);
+    add_stand_in_rects(atlas, set, stand_ins, size);
   }
 #ifdef VELORAN_FREETYPE_GLYPHS
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
 #endif
   atlas.Build();
-  paint_stand_ins(atlas, set);
-  io.FontDefault = set.sizes[nearest_size(set, kBodyPt)].font;
+  paint_stand_ins(atlas, set, stand_ins, sizes);
+}
+
+void use_default_font(ImGuiIO& io, const FontSet& set) { io.FontDefault = set.sizes[nearest_size(set, kBodyPt)].font; }
+
+bool rebuild_ready(const FontSet& set) {
+  return set.rebuilt.valid() && set.rebuilt.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 }  // namespace
@@ -144,21 +155,64 @@ std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io, float pi
     for (const StandIn& s : set->stand_ins) set->sizes[i].extra.insert(s.stand_in);
   }
   io.UserData = set.get();
-  build_atlas(io, *set);
+  build_atlas(*io.Fonts, *set, set->sizes, set->stand_ins);
+  use_default_font(io, *set);
   return set;
 }
 
 bool fonts_need_rebuild(const ImGuiIO& io) {
   const FontSet* set = font_set(io);
-  return set && !set->missing.empty();
+  return set && (!set->missing.empty() || set->rebuilt.valid());
+}
+
+void start_font_rebuild(ImGuiIO& io, std::function<void()> on_ready) {
+  FontSet* set = font_set(io);
+  if (!set || set->missing.empty() || set->rebuilt.valid()) return;
+  for (const auto& [size, c] : set->missing) set->sizes[size].extra.insert(c);
+  set->missing.clear();
+  std::promise<RebuiltAtlas> promise;
+  set->rebuilt = promise.get_future();
+  if (set->rebuilder.joinable()) set->rebuilder.join();  // the last one is done: its atlas was taken
+  // ImGui's allocations from the thread also bump the context's allocation
+  // count (shown only in ImGui's metrics window), without a lock.
+  const FontSet* faces = set;
+  set->rebuilder = std::jthread([faces, sizes = set->sizes, stand_ins = set->stand_ins,
+                                 promise = std::move(promise), on_ready = std::move(on_ready)]() mutable {
+    RebuiltAtlas done{std::unique_ptr<ImFontAtlas, AtlasDeleter>(IM_NEW(ImFontAtlas)), std::move(sizes)};
+    build_atlas(*done.atlas, *faces, done.sizes, stand_ins);
+    // The backend uploads RGBA: converted here rather than on the frame that swaps.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    done.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    promise.set_value(std::move(done));
+    if (on_ready) on_ready();  // after set_value: the woken frame finds the atlas ready
+  });
+}
+
+bool rebuilt_fonts_ready(const ImGuiIO& io) {
+  const FontSet* set = font_set(io);
+  return set && rebuild_ready(*set);
+}
+
+bool take_rebuilt_fonts(ImGuiIO& io) {
+  FontSet* set = font_set(io);
+  if (!set || !rebuild_ready(*set)) return false;
+  RebuiltAtlas done = set->rebuilt.get();
+  done.atlas->SetTexID(io.Fonts->TexID);  // the caller replaces the texture, if it has one
+  IM_DELETE(std::exchange(io.Fonts, done.atlas.release()));
+  set->sizes = std::move(done.sizes);
+  use_default_font(io, *set);
+  return true;
+}
+
+void wait_for_font_rebuild(const ImGuiIO& io) {
+  if (const FontSet* set = font_set(io); set && set->rebuilt.valid()) set->rebuilt.wait();
 }
 
 void rebuild_fonts(ImGuiIO& io) {
-  FontSet* set = font_set(io);
-  if (!set || set->missing.empty()) return;
-  for (const auto& [size, c] : set->missing) set->sizes[size].extra.insert(c);
-  set->missing.clear();
-  build_atlas(io, *set);
+  start_font_rebuild(io);
+  wait_for_font_rebuild(io);
+  take_rebuilt_fonts(io);
 }
 
 #ifdef VELORAN_TEXT_LOG

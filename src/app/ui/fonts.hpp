@@ -3,6 +3,7 @@
 // characters the text on screen needed since the last build.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <imgui.h>
@@ -25,12 +26,24 @@ struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
 // (io.FontGlobalScale).
 std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io, float pixels_per_point = 1.0f);
 
-// True when text drawn since the last build needed glyphs the atlas lacks: that
-// text showed fallback glyphs, so the shell rebuilds and draws another frame.
+// True while drawn text shows fallback glyphs: it needed glyphs the atlas
+// lacks, noted for a rebuild or being baked.
 bool fonts_need_rebuild(const ImGuiIO& io);
 
-// Rebuilds the atlas with the glyphs noted as missing. The caller uploads the
-// new texture (the OpenGL backend: destroy and create the fonts texture).
+// Starts baking an atlas with the glyphs noted as missing on a thread of its
+// own, unless one is being baked already; on_ready is called from that thread
+// when it is done. Between frames, take_rebuilt_fonts swaps it into io.Fonts
+// (true when it did: the caller uploads the new texture; the OpenGL backend:
+// destroy and create the fonts texture). Characters noted meanwhile wait for
+// the next rebuild.
+void start_font_rebuild(ImGuiIO& io, std::function<void()> on_ready = {});
+bool rebuilt_fonts_ready(const ImGuiIO& io);
+bool take_rebuilt_fonts(ImGuiIO& io);
+// Waits for a rebuild in progress (before the context goes: it allocates
+// through ImGui).
+void wait_for_font_rebuild(const ImGuiIO& io);
+
+// All three at once: the atlas has the missing glyphs on return.
 void rebuild_fonts(ImGuiIO& io);
 
 }  // namespace app::ui
