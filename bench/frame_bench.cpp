@@ -20,8 +20,9 @@
 namespace {
 
 constexpr float kWidth = 1280, kHeight = 800;
-constexpr int kFolders = 4;              // top-level folders
-constexpr int kFilesPerFolder = 10'500;  // 42,000 files of similar size: the treemap's 40,000-tile cap
+constexpr int kFolders = 4;  // top-level folders
+constexpr int kFilesPerFolder =
+    10'500;  // 42,000 files of similar size: the treemap's 40,000-tile cap
 
 // A headless ImGui context as the shell has it.
 struct Headless {
@@ -184,9 +185,11 @@ scan::ScanResult folders_to_enter() {
         name = "report-" + std::to_string(i);
       } else {
         // Spread over the unified ideographs most names are written in.
-        for (int k = 0; k < kCharsPerName; ++k) name += utf8(0x5100 + static_cast<char32_t>((i * kCharsPerName + k) * 11));
+        for (int k = 0; k < kCharsPerName; ++k)
+          name += utf8(0x5100 + static_cast<char32_t>((i * kCharsPerName + k) * 11));
       }
-      files.push_back({scan::keep_name(tree.names, name + ".txt"), static_cast<std::uint64_t>(5000 + i * 37), false});
+      files.push_back({scan::keep_name(tree.names, name + ".txt"),
+                       static_cast<std::uint64_t>(5000 + i * 37), false});
     }
     scan::append_children(tree, static_cast<scan::NodeIndex>(first + f), files);
   }
@@ -238,9 +241,15 @@ void BM_EnterFolder(benchmark::State& state) {
   state.counters["frames"] = frames;
   state.counters["glyphs_ms"] = glyphs_ms;
   // The atlas as ImGui keeps it (8-bit coverage) and as it is uploaded (RGBA).
-  state.counters["atlas_MiB"] = static_cast<double>(tex_width) * tex_height * (1 + 4) / (1024.0 * 1024.0);
+  state.counters["atlas_MiB"] =
+      static_cast<double>(tex_width) * tex_height * (1 + 4) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_EnterFolder)->ArgName("cjk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EnterFolder)
+    ->ArgName("cjk")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_RingFrame(benchmark::State& state) {
   Headless h;

@@ -45,15 +45,18 @@ int main() {
   window.title = "Veloran";
   window.icon_rgba = app::make_window_icon();
   window.after_first_frame = [&] {
-    since_main_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - main_entry).count();
+    since_main_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - main_entry)
+            .count();
     since_start_ms = (boot_clock_secs() - process_start_secs()) * 1000.0;
     glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
   };
-  if (!app::shell::run(window.title, window, [] { return app::create_app(app::LaunchOptions{}); })) {
+  if (!app::shell::run(window.title, window,
+                       [] { return app::create_app(app::LaunchOptions{}); })) {
     std::fprintf(stderr, "no window (is there a display?)\n");
     return 1;
   }
-  std::printf("first_frame_ms_since_process_start=%.0f first_frame_ms_since_main=%.1f\n", since_start_ms,
-              since_main_ms);
+  std::printf("first_frame_ms_since_process_start=%.0f first_frame_ms_since_main=%.1f\n",
+              since_start_ms, since_main_ms);
   return 0;
 }

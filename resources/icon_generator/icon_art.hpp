@@ -1,9 +1,9 @@
 // The program's icon at any size, and the files that carry it outside the
 // program: the Windows icon set (.ico) and the PNG icons of the Linux desktop.
 //
-// The design is the window icon's (app/headless/icon.hpp), drawn at each size. make_icons (make_icons.cpp) writes the
-// files into resources/, where they are kept with the sources, so that the
-// Windows cross-build needs nothing but MinGW and windres.
+// The design is the window icon's (app/headless/icon.hpp), drawn at each size. make_icons
+// (make_icons.cpp) writes the files into resources/, where they are kept with the sources, so that
+// the Windows cross-build needs nothing but MinGW and windres.
 #pragma once
 
 #include <cstdint>

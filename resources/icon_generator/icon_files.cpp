@@ -11,7 +11,7 @@
 namespace icon_art {
 namespace {
 
-constexpr int kPngInIconFromPx = 256;     // this size and above go in as PNG
+constexpr int kPngInIconFromPx = 256;  // this size and above go in as PNG
 constexpr std::uint32_t kIconDirBytes = 6;
 constexpr std::uint32_t kIconEntryBytes = 16;
 constexpr std::uint32_t kBitmapHeaderBytes = 40;  // BITMAPINFOHEADER
@@ -51,7 +51,8 @@ std::vector<std::uint8_t> icon_bitmap(std::span<const std::uint8_t> rgba, int si
   for (std::uint32_t row = side; row-- > 0;) {
     std::vector<std::uint8_t> mask(mask_row_bytes, 0);
     for (std::uint32_t x = 0; x < side; ++x)
-      if (rgba[(row * side + x) * 4 + 3] == 0) mask[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (rgba[(row * side + x) * 4 + 3] == 0)
+        mask[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     out.insert(out.end(), mask.begin(), mask.end());
   }
   return out;
@@ -90,7 +91,7 @@ std::vector<std::uint8_t> encode_icon_set() {
     const int side = kIconSetSidesPx[i];
     const auto side_byte = static_cast<std::uint8_t>(side >= 256 ? 0 : side);  // 0 stands for 256
     out.insert(out.end(), {side_byte, side_byte, 0, 0});  // no palette, reserved
-    put16(out, 1);  // planes
+    put16(out, 1);                                        // planes
     put16(out, kIconBitsPerPixel);
     put32(out, static_cast<std::uint32_t>(images[i].size()));
     put32(out, offset);

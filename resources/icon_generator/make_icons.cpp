@@ -17,7 +17,8 @@ bool write_file(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out || bytes.empty()) {
     std::fprintf(stderr, "make_icons: cannot write %s\n", file.c_str());

@@ -102,9 +102,10 @@ struct FrameInput {
 
 // Requests a frame makes of the shell; the shell reads them after the frame.
 struct FrameRequests {
-  std::optional<double> repaint_after_secs;           // the soonest repaint asked for, from the frame's start
-  bool close = false;                                 // close the window
-  std::shared_ptr<ScreenshotRequest> screenshot;      // capture this frame's image
+  std::optional<double>
+      repaint_after_secs;  // the soonest repaint asked for, from the frame's start
+  bool close = false;      // close the window
+  std::shared_ptr<ScreenshotRequest> screenshot;  // capture this frame's image
 
   void repaint_after(double secs) {
     if (!repaint_after_secs || secs < *repaint_after_secs) repaint_after_secs = secs;

@@ -67,9 +67,9 @@ struct TreemapTile {
 // top call: depth 1, no key, an empty out). Stops at kMaxTreemapTiles.
 // A top-level child's colour key: its position modulo this.
 inline constexpr std::uint32_t kColorKeyModulus = 60'000;
-void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0, float y0,
-                    float x1, float y1, std::uint8_t depth,
-                    std::optional<std::uint16_t> inherited_key, std::vector<TreemapTile>& out);
+void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0, float y0, float x1,
+                    float y1, std::uint8_t depth, std::optional<std::uint16_t> inherited_key,
+                    std::vector<TreemapTile>& out);
 
 // ---------------------------------------------------------------------------
 // Ring chart
@@ -130,10 +130,10 @@ Color node_color(ColorMode mode, ViewMode palette, std::uint16_t color_key, std:
 // ramp colour is looked up rather than computed with a power, the bulk of a
 // heat colour's cost on a chart of many tiles.
 struct HeatSteps {
-  static constexpr int kBucketShift = 17;     // share bits per bucket of first_step
-  std::vector<std::uint32_t> starts;          // bits of each step's smallest share, ascending from 0
-  std::vector<std::array<float, 3>> colors;   // each step's ramp colour (whole channels)
-  std::vector<std::uint16_t> first_step;      // per bucket: the step holding its smallest share
+  static constexpr int kBucketShift = 17;    // share bits per bucket of first_step
+  std::vector<std::uint32_t> starts;         // bits of each step's smallest share, ascending from 0
+  std::vector<std::array<float, 3>> colors;  // each step's ramp colour (whole channels)
+  std::vector<std::uint16_t> first_step;     // per bucket: the step holding its smallest share
 };
 
 // The steps, made on first use (a few thousand powers) and kept.
@@ -142,8 +142,8 @@ const HeatSteps& heat_steps();
 // Everything a heat colour depends on but the palette, as one number below
 // 2^28: the share's step, the node's jitter, the level (depth up to 7) and the
 // kind. Equal keys give equal colours, so a caller may keep the colours made.
-std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is_dir, scan::NodeIndex node,
-                             double ratio);
+std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is_dir,
+                             scan::NodeIndex node, double ratio);
 
 // node_color(ColorMode::Heat, palette, any key, depth, is_dir, node, ratio)
 // for the key heat_color_key gave for those arguments.
@@ -152,7 +152,8 @@ Color heat_key_color(const HeatSteps& steps, ViewMode palette, std::uint32_t key
 // Everything a branch colour depends on but the palette, as one number below
 // 2^28: the branch's colour key, the node's jitter, the level (depth up to 7)
 // and the kind. The size share does not count. Equal keys give equal colours.
-std::uint32_t branch_color_key(std::uint16_t color_key, std::uint8_t depth, bool is_dir, scan::NodeIndex node);
+std::uint32_t branch_color_key(std::uint16_t color_key, std::uint8_t depth, bool is_dir,
+                               scan::NodeIndex node);
 
 // node_color(ColorMode::Branch, palette, color_key, depth, is_dir, node, any
 // ratio) for the key branch_color_key gave for those arguments.

@@ -40,12 +40,13 @@ struct RampStop {
 
 // Heat ramp, from tiny shares (blue) to the largest (red).
 constexpr RampStop kHeatRamp[] = {
-    {0.00f, 47, 79, 154},   {0.30f, 42, 157, 143}, {0.55f, 233, 196, 106},
-    {0.78f, 244, 140, 74},  {1.00f, 230, 57, 70},
+    {0.00f, 47, 79, 154},  {0.30f, 42, 157, 143}, {0.55f, 233, 196, 106},
+    {0.78f, 244, 140, 74}, {1.00f, 230, 57, 70},
 };
 
 // Dark target the heat colours of files are pulled toward: the panel fill.
-constexpr float kHeatFileTarget[] = {platform::palette::kPanelFill.r, platform::palette::kPanelFill.g,
+constexpr float kHeatFileTarget[] = {platform::palette::kPanelFill.r,
+                                     platform::palette::kPanelFill.g,
                                      platform::palette::kPanelFill.b};
 // Dark base the heat colours of treemap folders start from.
 constexpr float kHeatFolderBase[] = {42, 44, 54};
@@ -76,7 +77,9 @@ std::uint8_t encode_srgb(float c) {
 float frac(float x) { return x - std::trunc(x); }
 
 // A fixed per-node offset in [-0.5, 0.5] so that neighbours differ slightly.
-std::uint8_t jitter_byte(scan::NodeIndex node) { return static_cast<std::uint8_t>((node * kJitterHash) >> 24); }
+std::uint8_t jitter_byte(scan::NodeIndex node) {
+  return static_cast<std::uint8_t>((node * kJitterHash) >> 24);
+}
 float jitter_of(std::uint8_t byte) { return static_cast<float>(byte) / 255.0f + -0.5f; }
 float jitter(scan::NodeIndex node) { return jitter_of(jitter_byte(node)); }
 
@@ -100,9 +103,7 @@ RampStop heat_ramp(double ratio) {
   const RampStop& lo = kHeatRamp[upper - 1];
   const RampStop& hi = kHeatRamp[upper];
   const float f = (t - lo.at) / (hi.at - lo.at);
-  auto mix = [f](float c0, float c1) {
-    return static_cast<float>(to_channel((c1 - c0) * f + c0));
-  };
+  auto mix = [f](float c0, float c1) { return static_cast<float>(to_channel((c1 - c0) * f + c0)); };
   return {t, mix(lo.r, hi.r), mix(lo.g, hi.g), mix(lo.b, hi.b)};
 }
 
@@ -126,12 +127,16 @@ Color heat_shade(ViewMode palette, bool is_dir, float j, float level, const Ramp
   return {to_channel(out[0]), to_channel(out[1]), to_channel(out[2]), 255};
 }
 
-float level_of(std::uint8_t depth) { return static_cast<float>(std::min(depth, kDeepestShadedLevel)); }
+float level_of(std::uint8_t depth) {
+  return static_cast<float>(std::min(depth, kDeepestShadedLevel));
+}
 
 // The ramp colour of the share with these bits (single precision).
 RampStop heat_ramp_at(std::uint32_t bits) { return heat_ramp(std::bit_cast<float>(bits)); }
 
-bool same_ramp(const RampStop& a, const RampStop& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool same_ramp(const RampStop& a, const RampStop& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 // The steps over [0, 1]: the ramp colour is a step function of the share,
 // and each colour takes one run of shares (the power, the ramp and its
@@ -206,8 +211,8 @@ const HeatSteps& heat_steps() {
   return steps;
 }
 
-std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is_dir, scan::NodeIndex node,
-                             double ratio) {
+std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is_dir,
+                             scan::NodeIndex node, double ratio) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(ratio));
   std::uint32_t step = 0;
   if (bits <= kHeatOneBits) {
@@ -219,21 +224,24 @@ std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is
     step = static_cast<std::uint32_t>(steps.starts.size() - 1);
   }
   const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
-  return step << kKeyStepShift | std::uint32_t{jitter_byte(node)} << kKeyJitterShift | level << kKeyLevelShift |
-         (is_dir ? 1u : 0u);
+  return step << kKeyStepShift | std::uint32_t{jitter_byte(node)} << kKeyJitterShift |
+         level << kKeyLevelShift | (is_dir ? 1u : 0u);
 }
 
-std::uint32_t branch_color_key(std::uint16_t color_key, std::uint8_t depth, bool is_dir, scan::NodeIndex node) {
+std::uint32_t branch_color_key(std::uint16_t color_key, std::uint8_t depth, bool is_dir,
+                               scan::NodeIndex node) {
   const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
-  return std::uint32_t{color_key} << kKeyStepShift | std::uint32_t{jitter_byte(node)} << kKeyJitterShift |
-         level << kKeyLevelShift | (is_dir ? 1u : 0u);
+  return std::uint32_t{color_key} << kKeyStepShift |
+         std::uint32_t{jitter_byte(node)} << kKeyJitterShift | level << kKeyLevelShift |
+         (is_dir ? 1u : 0u);
 }
 
 Color branch_key_color(ViewMode palette, std::uint32_t key) {
   const bool is_dir = (key & 1u) != 0;
   const auto level = static_cast<float>((key >> kKeyLevelShift) & kKeyLevelMask);
   const float j = jitter_of(static_cast<std::uint8_t>(key >> kKeyJitterShift));
-  return branch_color(palette, is_dir, branch_hue(static_cast<std::uint16_t>(key >> kKeyStepShift)), j, level);
+  return branch_color(palette, is_dir, branch_hue(static_cast<std::uint16_t>(key >> kKeyStepShift)),
+                      j, level);
 }
 
 Color heat_key_color(const HeatSteps& steps, ViewMode palette, std::uint32_t key) {

@@ -61,8 +61,8 @@ void place_rows(const std::vector<double>& areas, Rect r, std::vector<Rect>& rec
     std::size_t row_end = k;
     for (; row_end < areas.size(); ++row_end) {
       const double grown = row_sum + areas[row_end];  // the row's area with this child
-      const double worst =
-          worse_ratio(first_scaled / (grown * grown), (grown * grown) / (areas[row_end] * side_squared));
+      const double worst = worse_ratio(first_scaled / (grown * grown),
+                                       (grown * grown) / (areas[row_end] * side_squared));
       if (worst > previous_worst) break;
       row_sum = grown;
       previous_worst = worst;
@@ -99,9 +99,9 @@ void place_rows(const std::vector<double>& areas, Rect r, std::vector<Rect>& rec
 
 }  // namespace
 
-void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0, float y0,
-                    float x1, float y1, std::uint8_t depth,
-                    std::optional<std::uint16_t> inherited_key, std::vector<TreemapTile>& out) {
+void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0, float y0, float x1,
+                    float y1, std::uint8_t depth, std::optional<std::uint16_t> inherited_key,
+                    std::vector<TreemapTile>& out) {
   if (node >= nodes.size()) scan::die_broken_invariant("treemap of a node outside the tree");
   const std::uint64_t folder_size = nodes[node].size;
   const float w = x1 - x0;
@@ -140,8 +140,8 @@ void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0,
     tile.x1 = r.x1;
     tile.y1 = r.y1;
     tile.node = kept[p];
-    tile.color_key = inherited_key ? *inherited_key
-                                   : static_cast<std::uint16_t>(p % kColorKeyModulus);
+    tile.color_key =
+        inherited_key ? *inherited_key : static_cast<std::uint16_t>(p % kColorKeyModulus);
     tile.depth = depth;
     tile.is_dir = child.is_dir;
     tile.show_label = child.is_dir && tw > kLabelMinWidthPt && th > kLabelMinHeightPt;

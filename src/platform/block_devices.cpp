@@ -30,7 +30,8 @@ std::string unescape_label(std::string_view link_name) {
   for (std::size_t i = 0; i < link_name.size(); ++i) {
     if (link_name[i] == '\\' && i + 3 < link_name.size() && link_name[i + 1] == 'x' &&
         hex_value(link_name[i + 2]) >= 0 && hex_value(link_name[i + 3]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(link_name[i + 2]) * 16 + hex_value(link_name[i + 3])));
+      bytes.push_back(
+          static_cast<char>(hex_value(link_name[i + 2]) * 16 + hex_value(link_name[i + 3])));
       i += 3;
     } else {
       bytes.push_back(link_name[i]);

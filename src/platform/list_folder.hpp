@@ -31,10 +31,10 @@ enum class EntryVerdict : std::uint8_t {
 
 // One entry of a listing; its name lies in FolderListing::names.
 struct ListedName {
-  std::uint32_t name_offset = 0;      // in native units
-  std::uint32_t name_size = 0;        // in native units
-  std::uint64_t size = 0;             // bytes; 0 for folders
-  MountKey mount = kUnknownMount;     // a folder's mount as seen here (POSIX)
+  std::uint32_t name_offset = 0;   // in native units
+  std::uint32_t name_size = 0;     // in native units
+  std::uint64_t size = 0;          // bytes; 0 for folders
+  MountKey mount = kUnknownMount;  // a folder's mount as seen here (POSIX)
   bool is_dir = false;
   EntryVerdict verdict = EntryVerdict::Keep;
 };
@@ -44,8 +44,8 @@ struct ListedName {
 struct FolderListing {
   NativeString names;  // all names, back to back
   std::vector<ListedName> entries;
-  int folder = -1;                   // POSIX, between the steps: the open folder
-  MountKey mount = kUnknownMount;    // POSIX, between the steps: the folder's mount
+  int folder = -1;                 // POSIX, between the steps: the open folder
+  MountKey mount = kUnknownMount;  // POSIX, between the steps: the folder's mount
 };
 
 inline NativeView entry_name(const FolderListing& l, const ListedName& e) {

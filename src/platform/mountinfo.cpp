@@ -18,18 +18,72 @@ namespace {
 
 // Kept sorted: looked up with binary search.
 constexpr std::string_view kPseudoFilesystems[] = {
-    "anon_inodefs", "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs",
-    "devfs", "devpts", "devtmpfs", "efivarfs", "fuse.gvfs-fuse-daemon", "fuse.gvfsd-fuse",
-    "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fuse.squashfuse", "fusectl", "hugetlbfs",
-    "mqueue", "nfsd", "nsfs", "overlay", "pipefs", "proc", "pstore", "ramfs", "rootfs",
-    "rpc_pipefs", "securityfs", "selinuxfs", "sockfs", "squashfs", "sysfs", "tmpfs", "tracefs",
+    "anon_inodefs",
+    "autofs",
+    "binfmt_misc",
+    "bpf",
+    "cgroup",
+    "cgroup2",
+    "configfs",
+    "debugfs",
+    "devfs",
+    "devpts",
+    "devtmpfs",
+    "efivarfs",
+    "fuse.gvfs-fuse-daemon",
+    "fuse.gvfsd-fuse",
+    "fuse.lxcfs",
+    "fuse.portal",
+    "fuse.snapfuse",
+    "fuse.squashfuse",
+    "fusectl",
+    "hugetlbfs",
+    "mqueue",
+    "nfsd",
+    "nsfs",
+    "overlay",
+    "pipefs",
+    "proc",
+    "pstore",
+    "ramfs",
+    "rootfs",
+    "rpc_pipefs",
+    "securityfs",
+    "selinuxfs",
+    "sockfs",
+    "squashfs",
+    "sysfs",
+    "tmpfs",
+    "tracefs",
 };
 
 // Another machine's data, or the host's for a virtual machine (9p, virtiofs).
 constexpr std::string_view kNetworkFilesystems[] = {
-    "9p", "afs", "beegfs", "ceph", "cifs", "coda", "davfs", "fuse.ceph-fuse", "fuse.glusterfs",
-    "fuse.rclone", "fuse.s3fs", "fuse.sshfs", "fuse.vmhgfs-fuse", "glusterfs", "gpfs", "lustre",
-    "ncpfs", "nfs", "nfs4", "orangefs", "smb3", "smbfs", "sshfs", "vboxsf", "virtiofs",
+    "9p",
+    "afs",
+    "beegfs",
+    "ceph",
+    "cifs",
+    "coda",
+    "davfs",
+    "fuse.ceph-fuse",
+    "fuse.glusterfs",
+    "fuse.rclone",
+    "fuse.s3fs",
+    "fuse.sshfs",
+    "fuse.vmhgfs-fuse",
+    "glusterfs",
+    "gpfs",
+    "lustre",
+    "ncpfs",
+    "nfs",
+    "nfs4",
+    "orangefs",
+    "smb3",
+    "smbfs",
+    "sshfs",
+    "vboxsf",
+    "virtiofs",
     "vmhgfs",
 };
 
@@ -170,7 +224,8 @@ std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts) {
 
 std::vector<MountEntry> one_per_filesystem_root(std::vector<MountEntry> mounts) {
   std::sort(mounts.begin(), mounts.end(), [](const MountEntry& a, const MountEntry& b) {
-    if (a.mount_path.size() != b.mount_path.size()) return a.mount_path.size() < b.mount_path.size();
+    if (a.mount_path.size() != b.mount_path.size())
+      return a.mount_path.size() < b.mount_path.size();
     return a.mount_path < b.mount_path;
   });
   std::set<std::tuple<std::uint32_t, std::uint32_t, std::string_view>> seen;
@@ -180,10 +235,11 @@ std::vector<MountEntry> one_per_filesystem_root(std::vector<MountEntry> mounts) 
   }
   std::vector<MountEntry> out;
   for (const MountEntry& m : shortest) {
-    const bool covered = std::any_of(shortest.begin(), shortest.end(), [&](const MountEntry& other) {
-      return &other != &m && other.dev_major == m.dev_major && other.dev_minor == m.dev_minor &&
-             lies_inside(m.fs_root, other.fs_root);
-    });
+    const bool covered =
+        std::any_of(shortest.begin(), shortest.end(), [&](const MountEntry& other) {
+          return &other != &m && other.dev_major == m.dev_major && other.dev_minor == m.dev_minor &&
+                 lies_inside(m.fs_root, other.fs_root);
+        });
     if (!covered) out.push_back(m);
   }
   std::sort(out.begin(), out.end(),

@@ -20,9 +20,10 @@ inline constexpr Srgb kSecondaryText{150, 147, 140};
 inline constexpr Srgb kGold{212, 169, 74};
 inline constexpr Srgb kDarkGold{138, 111, 47};
 inline constexpr Srgb kLightGold{230, 187, 86};
-inline constexpr Srgb kBarFill{38, 38, 46};    // top and bottom bars, the Windows caption
-inline constexpr Srgb kPanelFill{26, 26, 32};  // panels, the window's clear colour; dark text on tiles
-inline constexpr Srgb kRowHover{50, 50, 60};   // row hover, idle button fill
+inline constexpr Srgb kBarFill{38, 38, 46};  // top and bottom bars, the Windows caption
+inline constexpr Srgb kPanelFill{26, 26,
+                                 32};  // panels, the window's clear colour; dark text on tiles
+inline constexpr Srgb kRowHover{50, 50, 60};  // row hover, idle button fill
 inline constexpr Srgb kWarningText{224, 176, 112};
 inline constexpr Srgb kSeparator{58, 58, 69};
 inline constexpr Srgb kWhite{255, 255, 255};

@@ -10,10 +10,10 @@ namespace platform {
 
 // One scannable volume.
 struct Volume {
-  std::string root;              // the path a drive button scans ("C:\", "/home")
-  std::string label;             // volume label, or the word for its kind
-  std::uint64_t total_bytes = 0; // size of the volume
-  std::uint64_t free_bytes = 0;  // free bytes of the whole volume
+  std::string root;               // the path a drive button scans ("C:\", "/home")
+  std::string label;              // volume label, or the word for its kind
+  std::uint64_t total_bytes = 0;  // size of the volume
+  std::uint64_t free_bytes = 0;   // free bytes of the whole volume
 };
 
 // What kind of medium a volume is on; picks the word shown when it has no label.

@@ -12,7 +12,8 @@ std::string windows_font_path(const std::optional<std::string>& windir, std::str
 
 std::vector<std::string> windows_font_paths(const std::optional<std::string>& windir) {
   std::vector<std::string> paths;
-  for (const std::string_view file : kWindowsFontFiles) paths.push_back(windows_font_path(windir, file));
+  for (const std::string_view file : kWindowsFontFiles)
+    paths.push_back(windows_font_path(windir, file));
   return paths;
 }
 

@@ -21,10 +21,10 @@ namespace platform {
 // ---------------------------------------------------------------------------
 
 // DwmSetWindowAttribute numbers and values for a dark title bar.
-inline constexpr unsigned kDwmDarkModeAttribute = 20;        // DWMWA_USE_IMMERSIVE_DARK_MODE
-inline constexpr unsigned kDwmDarkModeAttributeOld = 19;     // the same before Windows 10 20H1
-inline constexpr unsigned kDwmCaptionColourAttribute = 35;   // DWMWA_CAPTION_COLOR
-inline constexpr unsigned kDwmTextColourAttribute = 36;      // DWMWA_TEXT_COLOR
+inline constexpr unsigned kDwmDarkModeAttribute = 20;       // DWMWA_USE_IMMERSIVE_DARK_MODE
+inline constexpr unsigned kDwmDarkModeAttributeOld = 19;    // the same before Windows 10 20H1
+inline constexpr unsigned kDwmCaptionColourAttribute = 35;  // DWMWA_CAPTION_COLOR
+inline constexpr unsigned kDwmTextColourAttribute = 36;     // DWMWA_TEXT_COLOR
 // A COLORREF: 0x00BBGGRR.
 inline constexpr unsigned colorref(Srgb c) {
   return unsigned{c.r} | unsigned{c.g} << 8 | unsigned{c.b} << 16;
@@ -41,8 +41,8 @@ void style_title_bar(void* native_window);
 // ---------------------------------------------------------------------------
 
 // The Windows font files, in the order they are tried.
-inline constexpr std::string_view kWindowsFontFiles[] = {
-    "msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"};
+inline constexpr std::string_view kWindowsFontFiles[] = {"msjh.ttc", "msjhl.ttc", "mingliu.ttc",
+                                                         "msyh.ttc", "simsun.ttc"};
 
 // The folder used when WINDIR is unset or not valid Unicode.
 inline constexpr std::string_view kDefaultWindowsFolder = "C:\\Windows";

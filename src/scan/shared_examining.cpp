@@ -88,7 +88,8 @@ platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
   {
     std::unique_lock lock(job.lock);
     job.done.wait(lock, [&] {
-      return job.examined == listing.entries.size() && job.in_flight == 0 && job.helpers.load() == 0;
+      return job.examined == listing.entries.size() && job.in_flight == 0 &&
+             job.helpers.load() == 0;
     });
   }
   return platform::finish_folder(listing, read);

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kNameChunkBytes = 64 * 1024;
 // Folders with at least this many children are sorted on a copy of the sizes.
 constexpr std::size_t kKeyedSortFrom = 4096;
-}
+}  // namespace
 
 std::string_view keep_name(NameStore& store, std::string_view text) {
   // Never a null pointer: text APIs downstream read (nullptr, 0) as "up to NUL".
@@ -102,7 +102,8 @@ void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node
   // looking each one up in the nodes at every comparison, keeps the work in
   // the cache.
   std::vector<std::pair<std::uint64_t, NodeIndex>> keyed(children.size());
-  for (std::size_t k = 0; k < children.size(); ++k) keyed[k] = {nodes[children[k]].size, children[k]};
+  for (std::size_t k = 0; k < children.size(); ++k)
+    keyed[k] = {nodes[children[k]].size, children[k]};
   std::sort(keyed.begin(), keyed.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   for (std::size_t k = 0; k < children.size(); ++k) children[k] = keyed[k].second;

@@ -46,7 +46,8 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     for (const platform::ListedName& e : listing.entries) {
-      entries.push_back({keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir});
+      entries.push_back(
+          {keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir});
       if (!e.is_dir) {
         ++files;
         bytes = add_saturating(bytes, e.size);

@@ -21,7 +21,7 @@ namespace scan {
 // A folder waiting to be listed.
 struct WorkItem {
   NodeIndex node = 0;
-  platform::NativeString path;  // the system's own form, never converted
+  platform::NativeString path;                         // the system's own form, never converted
   platform::MountKey mount = platform::kUnknownMount;  // as the parent's listing saw it
 };
 
@@ -32,7 +32,7 @@ struct WorkItem {
 // as hints.
 struct SharedExamining {
   platform::FolderListing* listing = nullptr;
-  std::mutex lock;                        // the examining lock, with done
+  std::mutex lock;  // the examining lock, with done
   std::condition_variable done;
   std::atomic<std::size_t> next{0};       // first entry not yet handed out
   std::atomic<std::size_t> available{0};  // entries that may be handed out
@@ -55,7 +55,7 @@ struct WorkerContext {
   std::condition_variable wake;  // used with stack_lock
   // Large folders being examined with batches left to take; under stack_lock.
   std::vector<SharedExamining*> examinings;
-  std::mutex arena_lock;         // the node lock
+  std::mutex arena_lock;  // the node lock
   NodeTree arena;
 
   explicit WorkerContext(ScanShared& s) : shared(s) {}

@@ -17,8 +17,8 @@ using scan::NodeIndex;
 
 // The treemap's rectangle: 800 x 600 points at (10, 20).
 constexpr float kMapX0 = 10, kMapY0 = 20, kMapX1 = 810, kMapY1 = 620;
-constexpr float kMapArea = 480000;      // square points
-constexpr float kMapSlack = 0.5f;       // points a tile may stray past the rectangle
+constexpr float kMapArea = 480000;        // square points
+constexpr float kMapSlack = 0.5f;         // points a tile may stray past the rectangle
 constexpr float kShareOfB = 0.45454547f;  // 5000 of 11000 bytes
 constexpr float kAreaTolerance = 0.01f;
 constexpr float kTurnTolerance = 0.001f;  // radians
@@ -46,11 +46,13 @@ void check_tree(const scan::ScanResult& result, std::string_view root_text, bool
   report_check(report, "總大小 11,000 位元組", root.size == 11000, actual(root.size));
   report_check(report, "檔案數 4", root.files == 4, actual(std::uint64_t{root.files}));
   report_check(report, "連結點有建立（測試前提）", link_made, "mklink /J 失敗");
-  report_check(report, "連結點不跟進去、不列出", top.size() == 4, "最上層有 " + std::to_string(top.size()) + " 項");
+  report_check(report, "連結點不跟進去、不列出", top.size() == 4,
+               "最上層有 " + std::to_string(top.size()) + " 項");
 
   std::vector<std::string_view> names;
   for (NodeIndex child : top) names.push_back(scan::node_name(tree[child]));
-  const bool ordered = names.size() >= 3 && names[0] == "b" && names[1] == "a" && names[2] == "c.bin";
+  const bool ordered =
+      names.size() >= 3 && names[0] == "b" && names[1] == "a" && names[2] == "c.bin";
   report_check(report, "由大到小排序", ordered, quoted_name_list(names));
 
   // From the folder the test made, not from the result: a wrong root path must show.
@@ -92,8 +94,10 @@ void check_treemap(const scan::ScanResult& result, std::optional<NodeIndex> five
     shows_five = shows_five || (five && t.node == *five);
   }
 
-  report_check(report, "樹圖：最上層面積總和", std::fabs(area_sum / kMapArea - 1.0f) < kAreaTolerance, actual(area_sum));
-  report_check(report, "樹圖：b 佔 5/11", std::fabs(area_b / kMapArea - kShareOfB) < kAreaTolerance, actual(area_b));
+  report_check(report, "樹圖：最上層面積總和",
+               std::fabs(area_sum / kMapArea - 1.0f) < kAreaTolerance, actual(area_sum));
+  report_check(report, "樹圖：b 佔 5/11", std::fabs(area_b / kMapArea - kShareOfB) < kAreaTolerance,
+               actual(area_b));
   report_check(report, "樹圖：每一格都在範圍內", inside, "");
   report_check(report, "樹圖：畫得到最裡層的檔案", shows_five, "");
 }
@@ -108,8 +112,8 @@ void check_rings(const scan::ScanResult& result, std::optional<NodeIndex> five, 
     if (s.depth == 1) span_sum += s.end - s.start;
     five_on_ring_3 = five_on_ring_3 || (five && s.node == *five && s.depth == 3);
   }
-  report_check(report, "環狀圖：最內圈剛好一圈", std::fabs(span_sum - layout::kFullTurnRad) < kTurnTolerance,
-               actual(span_sum));
+  report_check(report, "環狀圖：最內圈剛好一圈",
+               std::fabs(span_sum - layout::kFullTurnRad) < kTurnTolerance, actual(span_sum));
   report_check(report, "環狀圖：five.bin 在第 3 圈", five_on_ring_3, "");
 }
 
@@ -120,7 +124,8 @@ void check_texts_icon_drives(Report& report) {
   report_check(report, "千分位", grouped == "1,234,567", grouped);
 
   const std::vector<std::uint8_t> icon = app::make_window_icon();
-  const bool icon_ok = icon.size() == app::kIconBytes && icon[kIconCentreAlpha] == 255 && icon[kIconCornerAlpha] == 0;
+  const bool icon_ok = icon.size() == app::kIconBytes && icon[kIconCentreAlpha] == 255 &&
+                       icon[kIconCornerAlpha] == 0;
   report_check(report, "圖示：中心不透明、角落透明", icon_ok, "");
 
   report_check(report, "列得到磁碟", !scan::list_drives().empty(), "");

@@ -45,7 +45,8 @@ std::filesystem::path test_root();
 // bytes of kTestFileByte, making the missing folders on the way first. When a
 // folder or the file cannot be made, prints the OS error on standard error and
 // ends the process with kSetupFailedExitCode.
-void write_test_file(const std::filesystem::path& folder, std::string_view name, std::uint64_t length);
+void write_test_file(const std::filesystem::path& folder, std::string_view name,
+                     std::uint64_t length);
 
 // Removes leftovers at root, then writes the four test files, the empty
 // folder and the link "link_to_a" to root/a. Ends the process like

@@ -52,11 +52,14 @@ fs::path below(const fs::path& folder, std::string_view name) {
 
 [[noreturn]] void die_setup(const fs::path& what, const std::string& error) {
   std::cout.flush();
-  std::cerr << "自我檢查無法建立 " << platform::text_from_native(what.native()) << "：" << error << std::endl;
+  std::cerr << "自我檢查無法建立 " << platform::text_from_native(what.native()) << "：" << error
+            << std::endl;
   std::exit(kSetupFailedExitCode);
 }
 
-[[noreturn]] void die_setup(const fs::path& what, std::error_code ec) { die_setup(what, ec.message()); }
+[[noreturn]] void die_setup(const fs::path& what, std::error_code ec) {
+  die_setup(what, ec.message());
+}
 
 void make_folders(const fs::path& folder) {
   std::error_code ec;
@@ -67,7 +70,8 @@ void make_folders(const fs::path& folder) {
 // The error of the last failed stream operation, as the C library left it.
 std::error_code last_io_error() {
   const int err = errno;
-  return err != 0 ? std::error_code(err, std::generic_category()) : std::make_error_code(std::errc::io_error);
+  return err != 0 ? std::error_code(err, std::generic_category())
+                  : std::make_error_code(std::errc::io_error);
 }
 
 }  // namespace
@@ -93,7 +97,8 @@ bool build_test_tree(const fs::path& root) {
   fs::remove_all(root, ignored);
   // The root alone: a temporary folder that is missing fails like one that
   // cannot be written, and nothing is made above the test's own folder.
-  if (const std::optional<std::string> error = platform::create_folder(root)) die_setup(root, *error);
+  if (const std::optional<std::string> error = platform::create_folder(root))
+    die_setup(root, *error);
   for (const TestFile& f : kTestFiles) write_test_file(root, relative_name(f.parts), f.bytes);
   make_folders(below(root, kEmptyFolder));
   return platform::make_dir_link(below(root, kLinkName), below(root, kLinkTarget));

@@ -35,7 +35,8 @@ TEST(WindowIcon, PixelsMatchTheDrawing) {
   ASSERT_EQ(icon.size(), app::kIconBytes);
   for (const PixelCase& c : kPixels) {
     SCOPED_TRACE(c.where);
-    const std::size_t at = (static_cast<std::size_t>(c.row) * 64 + static_cast<std::size_t>(c.column)) * 4;
+    const std::size_t at =
+        (static_cast<std::size_t>(c.row) * 64 + static_cast<std::size_t>(c.column)) * 4;
     EXPECT_EQ(icon[at + 0], c.r);
     EXPECT_EQ(icon[at + 1], c.g);
     EXPECT_EQ(icon[at + 2], c.b);
@@ -62,6 +63,8 @@ TEST(WindowIcon, AlphaIsCoverageTruncatedNotRounded) {
   }
 }
 
-TEST(WindowIcon, EveryCallGivesTheSameBytes) { EXPECT_EQ(app::make_window_icon(), app::make_window_icon()); }
+TEST(WindowIcon, EveryCallGivesTheSameBytes) {
+  EXPECT_EQ(app::make_window_icon(), app::make_window_icon());
+}
 
 }  // namespace

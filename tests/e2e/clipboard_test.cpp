@@ -22,8 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kShotLimit = 30s;
-constexpr auto kWindowDeadline = 15s;                  // until the window is mapped
-constexpr auto kCopyDeadline = 15s;                    // until the clipboard holds the path
+constexpr auto kWindowDeadline = 15s;  // until the window is mapped
+constexpr auto kCopyDeadline = 15s;    // until the clipboard holds the path
 constexpr auto kStopGrace = 5s;
 
 // The folder the test copies the path of: blanks, a comma, a semicolon,
@@ -35,8 +35,7 @@ bool gone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 }  // namespace
 
 TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
-  if (!e2e::have_x_tools())
-    GTEST_SKIP() << "xdotool or xclip is not installed";
+  if (!e2e::have_x_tools()) GTEST_SKIP() << "xdotool or xclip is not installed";
   testsupport::TempTree tree;
   // The awkward folder holds most bytes, so that it is the list's first row.
   const std::filesystem::path root = tree.root() / "scan";
@@ -50,8 +49,8 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
 
   // A scripted picture of the same tree shows where the row lies.
   const std::string shot = (tree.root() / "rows.png").string();
-  const testsupport::ProgramRun shot_run =
-      testsupport::run_program({VELORAN_EXE, "--scan", root.string(), "--shot", shot}, e2e::window_env(display), kShotLimit);
+  const testsupport::ProgramRun shot_run = testsupport::run_program(
+      {VELORAN_EXE, "--scan", root.string(), "--shot", shot}, e2e::window_env(display), kShotLimit);
   ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
   const std::optional<e2e::PngImage> png = e2e::read_png(shot);
   ASSERT_TRUE(png) << "no picture";
@@ -59,12 +58,15 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
   const std::filesystem::path log = tree.root() / "veloran.log";
-  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", root.string()}, e2e::window_env(display), log);
+  e2e::RunningProgram veloran({VELORAN_EXE, "--scan", root.string()}, e2e::window_env(display),
+                              log);
   ASSERT_TRUE(veloran.started()) << veloran.error();
 
-  const std::optional<std::string> window = e2e::wait_for_window(display, VELORAN_XDOTOOL, veloran, kWindowDeadline);
+  const std::optional<std::string> window =
+      e2e::wait_for_window(display, VELORAN_XDOTOOL, veloran, kWindowDeadline);
   ASSERT_TRUE(window) << "no window; the program wrote:\n" << e2e::text_of(log);
-  EXPECT_NE(e2e::clipboard(display.name()), expected) << "the clipboard held the path before the menu was used";
+  EXPECT_NE(e2e::clipboard(display.name()), expected)
+      << "the clipboard held the path before the menu was used";
 
   // The window maps before the fonts are in and the scan is taken over; the
   // first tries may meet a window that does not draw yet.
@@ -76,7 +78,8 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
     copied = e2e::clipboard(display.name());
     if (copied == expected) break;
   }
-  ASSERT_TRUE(veloran.running()) << "the program ended during the test; it wrote:\n" << e2e::text_of(log);
+  ASSERT_TRUE(veloran.running()) << "the program ended during the test; it wrote:\n"
+                                 << e2e::text_of(log);
   EXPECT_EQ(copied, expected) << "after " << tries << " tries at row y " << *row_y;
 
   // Closing leaves nothing behind: the program ends and its window is gone.

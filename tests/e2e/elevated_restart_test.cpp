@@ -32,7 +32,8 @@ std::string granting_pkexec() {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   return std::string(R"(args=()
 for a in "$@"; do
-  if [ "$a" = ')") + self + R"(' ]; then args+=(')" + VELORAN_EXE + R"('); else args+=("$a"); fi
+  if [ "$a" = ')") +
+         self + R"(' ]; then args+=(')" + VELORAN_EXE + R"('); else args+=("$a"); fi
 done
 exec /usr/bin/env -i HOME=/nonexistent PATH=/usr/bin:/bin LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 "${args[@]}")";
 }
@@ -45,14 +46,16 @@ std::string new_cookie() {
 }
 
 bool xauth_add(const std::string& file, const std::string& display, const std::string& cookie) {
-  return testsupport::run_program({VELORAN_XAUTH, "-f", file, "add", display, ".", cookie}, {}, kToolLimit).exit_code == 0;
+  return testsupport::run_program({VELORAN_XAUTH, "-f", file, "add", display, ".", cookie}, {},
+                                  kToolLimit)
+             .exit_code == 0;
 }
 
 struct Case {
   const char* what;
   bool cookie_at_home;  // the user's ~/.Xauthority holds the server's cookie
   bool grant;
-  bool closes;          // restart_elevated reports the new instance running
+  bool closes;  // restart_elevated reports the new instance running
 };
 
 class ElevatedRestart : public testing::TestWithParam<Case> {};
@@ -93,7 +96,8 @@ TEST_P(ElevatedRestart, TheWindowClosesOnlyOnceTheNewOneIsUp) {
 INSTANTIATE_TEST_SUITE_P(
     Stand_inPkexec, ElevatedRestart,
     testing::Values(Case{"granted_and_the_new_window_opens", true, true, true},
-                    Case{"granted_but_the_new_instance_is_refused_by_the_display", false, true, false},
+                    Case{"granted_but_the_new_instance_is_refused_by_the_display", false, true,
+                         false},
                     Case{"refused", true, false, false}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.what; });
 

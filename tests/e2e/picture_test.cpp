@@ -31,7 +31,8 @@ constexpr auto kStopGrace = 5s;
 
 constexpr std::uint32_t kWidth = 1280, kHeight = 800;  // the window's inner size
 constexpr std::uint32_t kSideEdgeX = 300;              // the side panel is 300 points wide at first
-constexpr std::uint32_t kStatusRowsProbed = 28;        // the status bar's lowest rows, its text among them
+constexpr std::uint32_t kStatusRowsProbed =
+    28;  // the status bar's lowest rows, its text among them
 
 const Rgb kSeparator{58, 58, 69};
 const Rgb kBarFill{38, 38, 46};
@@ -59,13 +60,15 @@ std::string text(Rgb c) {
 }
 
 // A scripted screenshot of folder on a display of its own.
-std::optional<PngImage> scripted_shot(const testsupport::TempTree& tree, const std::string& folder) {
+std::optional<PngImage> scripted_shot(const testsupport::TempTree& tree,
+                                      const std::string& folder) {
   e2e::XvfbDisplay display;
   EXPECT_TRUE(display.ready()) << display.error();
   if (!display.ready()) return std::nullopt;
   const std::string out = (tree.root() / (folder + ".png")).string();
   const testsupport::ProgramRun run = testsupport::run_program(
-      {VELORAN_EXE, "--scan", (tree.root() / folder).string(), "--shot", out}, e2e::window_env(display), kShotLimit);
+      {VELORAN_EXE, "--scan", (tree.root() / folder).string(), "--shot", out},
+      e2e::window_env(display), kShotLimit);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   std::optional<PngImage> png = e2e::read_png(out);
   EXPECT_TRUE(png) << "no picture";
@@ -77,7 +80,8 @@ std::optional<PngImage> scripted_shot(const testsupport::TempTree& tree, const s
 }
 
 // The rows whose every pixel is the separator colour.
-std::vector<std::uint32_t> separator_rows(const PngImage& png, std::uint32_t from, std::uint32_t to) {
+std::vector<std::uint32_t> separator_rows(const PngImage& png, std::uint32_t from,
+                                          std::uint32_t to) {
   std::vector<std::uint32_t> rows;
   for (std::uint32_t y = from; y < to; ++y) {
     bool all = true;
@@ -88,8 +92,8 @@ std::vector<std::uint32_t> separator_rows(const PngImage& png, std::uint32_t fro
 }
 
 // The columns of [x0, x1) that are the separator colour on every row of [y0, y1).
-std::vector<std::uint32_t> separator_columns(const PngImage& png, std::uint32_t x0, std::uint32_t x1,
-                                             std::uint32_t y0, std::uint32_t y1) {
+std::vector<std::uint32_t> separator_columns(const PngImage& png, std::uint32_t x0,
+                                             std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
   std::vector<std::uint32_t> cols;
   for (std::uint32_t x = x0; x < x1; ++x) {
     bool all = true;
@@ -119,7 +123,8 @@ TEST(WindowPicture, PanelEdgesAndSeparatorsCoverExactlyOnePixelInTheirColour) {
   const std::vector<std::uint32_t> top = separator_rows(png, 1, kHeight / 3);
   ASSERT_EQ(top.size(), 1u) << "full-width separator rows below the top bar: " << top.size();
   const std::vector<std::uint32_t> bottom = separator_rows(png, kHeight * 2 / 3, kHeight - 1);
-  ASSERT_EQ(bottom.size(), 1u) << "full-width separator rows above the status bar: " << bottom.size();
+  ASSERT_EQ(bottom.size(), 1u) << "full-width separator rows above the status bar: "
+                               << bottom.size();
   const std::uint32_t yt = top[0], yb = bottom[0];
   EXPECT_EQ(png.at(kWidth - 2, yt - 1), kBarFill);
   EXPECT_EQ(png.at(kWidth - 2, yb + 1), kBarFill);
@@ -169,18 +174,22 @@ TEST(WindowPicture, StatusBarTotalsStopBeforeTheHint) {
   constexpr std::uint32_t kWordGap = 40;
   std::uint32_t hint_start = kWidth, gap = 0;
   for (std::uint32_t x = kWidth; x-- > 0 && gap < kWordGap;) {
-    if (ink(*short_shot, x)) hint_start = x, gap = 0;
-    else if (hint_start < kWidth) ++gap;
+    if (ink(*short_shot, x))
+      hint_start = x, gap = 0;
+    else if (hint_start < kWidth)
+      ++gap;
   }
   ASSERT_LT(hint_start, kWidth - 200) << "no hint in the status bar";
 
   std::uint32_t differing = 0;
   for (std::uint32_t x = hint_start - 4; x < kWidth; ++x)
-    for (std::uint32_t y = y0; y < kHeight; ++y) differing += !(long_shot->at(x, y) == short_shot->at(x, y));
+    for (std::uint32_t y = y0; y < kHeight; ++y)
+      differing += !(long_shot->at(x, y) == short_shot->at(x, y));
   EXPECT_EQ(differing, 0u) << "the long totals changed pixels of the hint and signature (from x "
                            << hint_start - 4 << ")";
   bool totals_reach = false;
-  for (std::uint32_t x = hint_start - 60; x < hint_start - 8; ++x) totals_reach = totals_reach || ink(*long_shot, x);
+  for (std::uint32_t x = hint_start - 60; x < hint_start - 8; ++x)
+    totals_reach = totals_reach || ink(*long_shot, x);
   EXPECT_TRUE(totals_reach) << "the long totals do not reach the hint at all";
 }
 
@@ -195,8 +204,9 @@ class LiveWindow : public testing::Test {
       GTEST_SKIP() << "xdotool or xwd is not installed";
     fill(tree_, "data");
     ASSERT_TRUE(display_.ready()) << display_.error();
-    veloran_.emplace(std::vector<std::string>{VELORAN_EXE, "--scan", (tree_.root() / "data").string()},
-                     e2e::window_env(display_), tree_.root() / "veloran.log");
+    veloran_.emplace(
+        std::vector<std::string>{VELORAN_EXE, "--scan", (tree_.root() / "data").string()},
+        e2e::window_env(display_), tree_.root() / "veloran.log");
     ASSERT_TRUE(veloran_->started()) << veloran_->error();
     for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
          !window_ && veloran_->running() && std::chrono::steady_clock::now() < deadline;) {
@@ -215,8 +225,8 @@ class LiveWindow : public testing::Test {
 
   // Moves the pointer to (x, y) in the window, pauses, optionally clicks.
   void move(int x, int y, const char* then_click = nullptr) {
-    std::vector<std::string> argv = {VELORAN_XDOTOOL, "mousemove", "--window", *window_, std::to_string(x),
-                                     std::to_string(y), "sleep", "0.3"};
+    std::vector<std::string> argv = {VELORAN_XDOTOOL,   "mousemove",       "--window", *window_,
+                                     std::to_string(x), std::to_string(y), "sleep",    "0.3"};
     if (then_click) argv.insert(argv.end(), {"click", then_click, "sleep", "0.5"});
     e2e::tool(display_, argv);
   }
@@ -256,8 +266,8 @@ std::optional<Box> box_around(const PngImage& p, Rgb outline, std::uint32_t x, s
 
 // The outlined box whose top row is the first row of [x0, x1) × [y0, y1)
 // holding the outline colour.
-std::optional<Box> box_in(const PngImage& p, Rgb outline, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
-                          std::uint32_t y1) {
+std::optional<Box> box_in(const PngImage& p, Rgb outline, std::uint32_t x0, std::uint32_t y0,
+                          std::uint32_t x1, std::uint32_t y1) {
   for (std::uint32_t y = y0; y < y1 && y < p.height; ++y)
     for (std::uint32_t x = x0; x < x1 && x < p.width; ++x)
       if (p.at(x, y) == outline) return box_around(p, outline, x + 4, y + 8);
@@ -275,13 +285,15 @@ void expect_shadow(const PngImage& before, const PngImage& after, const Box& b) 
   for (std::uint32_t y = b.top + 16; y + 4 < b.bottom; ++y) probe(b.right + 2, y);
   for (std::uint32_t x = b.left + 12; x + 4 < b.right; ++x) probe(x, b.bottom + 5);
   EXPECT_GE(probed, 30u);
-  EXPECT_GE(darker * 10, probed * 9) << darker << " of " << probed << " pixels beside the box are in its shadow";
+  EXPECT_GE(darker * 10, probed * 9)
+      << darker << " of " << probed << " pixels beside the box are in its shadow";
 }
 
 // The white pixels in a row from x going in direction step, up to the first non-white after them.
 std::uint32_t white_run(const PngImage& p, std::uint32_t x, std::uint32_t y, int step) {
   const Rgb white{255, 255, 255};
-  while (x > 0 && x + 1 < p.width && !(p.at(x, y) == white)) x = static_cast<std::uint32_t>(static_cast<int>(x) + step);
+  while (x > 0 && x + 1 < p.width && !(p.at(x, y) == white))
+    x = static_cast<std::uint32_t>(static_cast<int>(x) + step);
   std::uint32_t run = 0;
   while (x > 0 && x + 1 < p.width && p.at(x, y) == white)
     ++run, x = static_cast<std::uint32_t>(static_cast<int>(x) + step);
@@ -342,20 +354,23 @@ TEST_F(LiveWindow, ContextMenuCoversThePanelEdgeAndCastsAShadow) {
   // Inside the menu the edge's column looks like its neighbours: menu fill.
   std::uint32_t plain = 0, covered = 0;
   for (std::uint32_t y = menu->top + 2; y + 1 < menu->bottom; ++y) {
-    if (!(after.at(kSideEdgeX - 2, y) == kPopupFill && after.at(kSideEdgeX + 2, y) == kPopupFill)) continue;
+    if (!(after.at(kSideEdgeX - 2, y) == kPopupFill && after.at(kSideEdgeX + 2, y) == kPopupFill))
+      continue;
     ++plain;
     covered += after.at(kSideEdgeX, y) == kPopupFill;
   }
   EXPECT_GE(plain, 10u);
-  EXPECT_GE(covered * 10, plain * 9) << covered << " of " << plain << " rows of the menu cover the edge; at the middle: "
-                                     << text(after.at(kSideEdgeX, (menu->top + menu->bottom) / 2));
+  EXPECT_GE(covered * 10, plain * 9)
+      << covered << " of " << plain << " rows of the menu cover the edge; at the middle: "
+      << text(after.at(kSideEdgeX, (menu->top + menu->bottom) / 2));
   expect_shadow(before, after, *menu);
 
   // The menu's separators: whole rows of one pixel in (58,58,69).
   std::vector<std::uint32_t> separators;
   for (std::uint32_t y = menu->top + 1; y < menu->bottom; ++y) {
     bool all = true;
-    for (std::uint32_t x = menu->left + 10; all && x + 10 < menu->right; ++x) all = after.at(x, y) == kSeparator;
+    for (std::uint32_t x = menu->left + 10; all && x + 10 < menu->right; ++x)
+      all = after.at(x, y) == kSeparator;
     if (!all) continue;
     separators.push_back(y);
     EXPECT_NE(after.at(menu->left + 20, y - 1), kSeparator) << "above the separator at y " << y;
@@ -395,5 +410,6 @@ TEST_F(LiveWindow, HoverTextOfADriveButtonCoversThePanelEdgeAndCastsAShadow) {
     covered += after.at(x, yt) == kPopupFill;
   }
   EXPECT_GE(plain, 10u);
-  EXPECT_GE(covered * 10, plain * 9) << covered << " of " << plain << " columns of the hover text cover the edge";
+  EXPECT_GE(covered * 10, plain * 9)
+      << covered << " of " << plain << " columns of the hover text cover the edge";
 }

@@ -16,8 +16,8 @@ struct Rgb {
 struct PngImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  bool rgba8 = false;               // the file itself is 8-bit RGBA
-  std::vector<std::uint8_t> rgba;   // rows from the top
+  bool rgba8 = false;              // the file itself is 8-bit RGBA
+  std::vector<std::uint8_t> rgba;  // rows from the top
 
   Rgb at(std::uint32_t x, std::uint32_t y) const {
     const std::size_t i = (std::size_t{y} * width + x) * 4;

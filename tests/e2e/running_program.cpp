@@ -23,13 +23,16 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv,
                                const std::filesystem::path& log) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   std::vector<std::string> args = argv;
   std::vector<std::string> envs = testsupport::environment_with(env);
-  std::vector<char*> arg_ptrs = testsupport::argument_pointers(args), env_ptrs = testsupport::argument_pointers(envs);
+  std::vector<char*> arg_ptrs = testsupport::argument_pointers(args),
+                     env_ptrs = testsupport::argument_pointers(envs);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
+  const int spawned =
+      posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     error_ = "cannot start " + args[0] + ": " + std::strerror(spawned);

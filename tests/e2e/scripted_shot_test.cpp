@@ -26,8 +26,9 @@ void fill(testsupport::TempTree& tree) {
 }
 
 // veloran with args on the display (window_env), with extra_env on top.
-testsupport::ProgramRun run_veloran(const e2e::XvfbDisplay& display, const std::vector<std::string>& args,
-                            const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
+testsupport::ProgramRun run_veloran(
+    const e2e::XvfbDisplay& display, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
   std::vector<std::string> argv = {VELORAN_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   return testsupport::run_program(argv, e2e::window_env(display, extra_env), kRunLimit);
@@ -51,16 +52,18 @@ constexpr const char* kLargeScreen = "2400x1600x24";
 
 // One scripted run of the tree with the extra options, in a display of its
 // own, at a display scale of 1 or kForcedScale.
-Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>& extra, bool scaled = false) {
+Shot take_shot(const testsupport::TempTree& tree, const std::vector<std::string>& extra,
+               bool scaled = false) {
   e2e::XvfbOptions options;
   if (scaled) options.screen = kLargeScreen;
   e2e::XvfbDisplay display(options);
   EXPECT_TRUE(display.ready()) << display.error();
   if (!display.ready()) return {};
   if (scaled) {
-    const testsupport::ProgramRun set = testsupport::run_program(
-        {VELORAN_XPROP, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", kForcedDpi},
-        {{"DISPLAY", display.name()}}, std::chrono::seconds(10));
+    const testsupport::ProgramRun set =
+        testsupport::run_program({VELORAN_XPROP, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                  "RESOURCE_MANAGER", kForcedDpi},
+                                 {{"DISPLAY", display.name()}}, std::chrono::seconds(10));
     EXPECT_EQ(set.exit_code, 0) << set.err;
   }
   const std::string out = (tree.root() / "out.png").string();
@@ -99,8 +102,10 @@ TEST(ScriptedShotOptions, ColouringAndViewChangeThePicture) {
     ASSERT_EQ(s->run.exit_code, 0) << describe(s->run);
     ASSERT_TRUE(s->png);
   }
-  EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*heat.png)) << "--heat did not change the colours";
-  EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*ring.png)) << "--view sunburst did not change the chart";
+  EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*heat.png))
+      << "--heat did not change the colours";
+  EXPECT_NE(e2e::chart_colours(*branch.png), e2e::chart_colours(*ring.png))
+      << "--view sunburst did not change the chart";
 }
 
 // Sizes are points: at 1.5 pixels per point the window, its bars and its
@@ -122,7 +127,8 @@ TEST(ScriptedShotOptions, AnUnwritablePathIsReportedAndTheRunStillEnds) {
   e2e::XvfbDisplay display;
   ASSERT_TRUE(display.ready()) << display.error();
   const std::string out = (tree.root() / "missing" / "out.png").string();
-  const testsupport::ProgramRun run = run_veloran(display, {"--scan", (tree.root() / "data").string(), "--shot", out});
+  const testsupport::ProgramRun run =
+      run_veloran(display, {"--scan", (tree.root() / "data").string(), "--shot", out});
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   EXPECT_NE(run.out.find("截圖存檔失敗："), std::string::npos) << describe(run);
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -137,13 +143,15 @@ TEST(ScriptedShotOptions, ALargeRingChartDrawsWithoutVertexOffsets) {
   // all six rings full.
   for (int f = 0; f < 500; ++f)
     for (int s = 0; s < 2; ++s)
-      tree.file("data/folder-" + std::to_string(f) + "/sub-" + std::to_string(s) + "/c1/c2/c3/c4/data.bin",
+      tree.file("data/folder-" + std::to_string(f) + "/sub-" + std::to_string(s) +
+                    "/c1/c2/c3/c4/data.bin",
                 static_cast<std::uint64_t>(1000 + f));
   e2e::XvfbDisplay display;
   ASSERT_TRUE(display.ready()) << display.error();
   const std::string out = (tree.root() / "ring.png").string();
-  const testsupport::ProgramRun run = run_veloran(display, {"--scan", (tree.root() / "data").string(), "--view", "sunburst", "--shot", out},
-                                          {{"MESA_GL_VERSION_OVERRIDE", "3.0"}});
+  const testsupport::ProgramRun run = run_veloran(
+      display, {"--scan", (tree.root() / "data").string(), "--view", "sunburst", "--shot", out},
+      {{"MESA_GL_VERSION_OVERRIDE", "3.0"}});
   ASSERT_EQ(run.exit_code, 0) << describe(run);
   const std::optional<e2e::PngImage> png = e2e::read_png(out);
   ASSERT_TRUE(png) << "no picture; " << describe(run);

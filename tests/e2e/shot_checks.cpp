@@ -24,17 +24,20 @@ namespace {
 
 // The shape of the text in a box of the picture: the pixels far from the
 // box's most common colour, from the top left of their bounds.
-std::set<std::pair<std::uint32_t, std::uint32_t>> text_shape(const PngImage& png, std::uint32_t left,
-                                                             std::uint32_t top, std::uint32_t width,
+std::set<std::pair<std::uint32_t, std::uint32_t>> text_shape(const PngImage& png,
+                                                             std::uint32_t left, std::uint32_t top,
+                                                             std::uint32_t width,
                                                              std::uint32_t height) {
   std::map<std::uint32_t, int> counts;
   const auto key = [](Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; };
   for (std::uint32_t y = top; y < top + height; ++y)
     for (std::uint32_t x = left; x < left + width; ++x) ++counts[key(png.at(x, y))];
-  const std::uint32_t ground =
-      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const std::uint32_t ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                 return a.second < b.second;
+                               })->first;
   const auto far = [&](Rgb c) {
-    const int dr = c.r - int(ground >> 16), dg = c.g - int(ground >> 8 & 0xFF), db = c.b - int(ground & 0xFF);
+    const int dr = c.r - int(ground >> 16), dg = c.g - int(ground >> 8 & 0xFF),
+              db = c.b - int(ground & 0xFF);
     return std::abs(dr) + std::abs(dg) + std::abs(db) > 120;
   };
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pixels;
@@ -57,7 +60,8 @@ void expect_names_drawn_apart(const PngImage& png) {
   // The first line of each tile (its name; the size is below), left of ".txt".
   std::set<std::pair<std::uint32_t, std::uint32_t>> shapes[3];
   for (int i = 0; i < 3; ++i) {
-    shapes[i] = text_shape(png, kNewCharactersTiles[i][0] + 2, kNewCharactersTiles[i][1] + 2, 36, 16);
+    shapes[i] =
+        text_shape(png, kNewCharactersTiles[i][0] + 2, kNewCharactersTiles[i][1] + 2, 36, 16);
     EXPECT_GT(shapes[i].size(), 20u) << "no name on tile " << i;
   }
   EXPECT_NE(shapes[0], shapes[1]) << "the names were drawn with fallback glyphs";
@@ -92,7 +96,8 @@ std::uint32_t first_label_width(const PngImage& png, double s) {
   for (std::uint32_t y = 0; y < y_end && y < png.height; ++y)
     for (std::uint32_t x = 0; x < x_end && x < png.width; ++x) {
       const Rgb c = png.at(x, y);
-      if (std::abs(c.r - kBarFill.r) + std::abs(c.g - kBarFill.g) + std::abs(c.b - kBarFill.b) > 60) {
+      if (std::abs(c.r - kBarFill.r) + std::abs(c.g - kBarFill.g) + std::abs(c.b - kBarFill.b) >
+          60) {
         first = std::min(first, x);
         last = std::max(last, x);
       }

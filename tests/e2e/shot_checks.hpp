@@ -42,10 +42,11 @@ struct TreeFile {
   std::uint64_t bytes;
 };
 inline constexpr TreeFile kShotTree[] = {
-    {"data/video/holiday.mp4", 900000}, {"data/video/clips/a.mp4", 300000}, {"data/video/clips/b.mp4", 200000},
-    {"data/photos/2023/one.jpg", 250000}, {"data/photos/2023/two.jpg", 150000}, {"data/photos/three.jpg", 120000},
-    {"data/docs/report.pdf", 80000}, {"data/docs/notes.txt", 20000}, {"data/music.flac", 400000},
-    {"data/readme.txt", 5000},
+    {"data/video/holiday.mp4", 900000},   {"data/video/clips/a.mp4", 300000},
+    {"data/video/clips/b.mp4", 200000},   {"data/photos/2023/one.jpg", 250000},
+    {"data/photos/2023/two.jpg", 150000}, {"data/photos/three.jpg", 120000},
+    {"data/docs/report.pdf", 80000},      {"data/docs/notes.txt", 20000},
+    {"data/music.flac", 400000},          {"data/readme.txt", 5000},
 };
 
 // Three files whose names differ in every character but for ".txt", none of
@@ -74,6 +75,8 @@ inline auto view_cases() {
                          ShotCase{"sunburst", {"--view", "sunburst"}});
 }
 
-inline std::string view_case_name(const testing::TestParamInfo<ShotCase>& info) { return info.param.name; }
+inline std::string view_case_name(const testing::TestParamInfo<ShotCase>& info) {
+  return info.param.name;
+}
 
 }  // namespace e2e

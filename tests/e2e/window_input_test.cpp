@@ -25,10 +25,10 @@ using namespace std::chrono_literals;
 
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;
-constexpr auto kSettleLimit = 20s;     // the scan, the fonts and the entry animation
-constexpr auto kQuiet = 800ms;         // a screen this long unchanged has settled
-constexpr auto kReaction = 1000ms;     // the most a click may take to show
-constexpr int kRowX = 60;              // on the first side-list row's name
+constexpr auto kSettleLimit = 20s;  // the scan, the fonts and the entry animation
+constexpr auto kQuiet = 800ms;      // a screen this long unchanged has settled
+constexpr auto kReaction = 1000ms;  // the most a click may take to show
+constexpr int kRowX = 60;           // on the first side-list row's name
 
 using Argv = std::vector<std::string>;
 
@@ -49,8 +49,9 @@ class WindowUnderInput : public testing::Test {
 
     // A scripted picture of the same tree shows where the first row lies.
     const std::string shot = (tree_.root() / "rows.png").string();
-    const testsupport::ProgramRun shot_run = testsupport::run_program({VELORAN_EXE, "--scan", root_.string(), "--shot", shot},
-                                                      e2e::window_env(*display_), kShotLimit);
+    const testsupport::ProgramRun shot_run =
+        testsupport::run_program({VELORAN_EXE, "--scan", root_.string(), "--shot", shot},
+                                 e2e::window_env(*display_), kShotLimit);
     ASSERT_EQ(shot_run.exit_code, 0) << shot_run.out << shot_run.err;
     const std::optional<e2e::PngImage> png = e2e::read_png(shot);
     ASSERT_TRUE(png);
@@ -59,9 +60,11 @@ class WindowUnderInput : public testing::Test {
     row_y_ = *row_y;
 
     log_ = tree_.root() / "veloran.log";
-    veloran_.emplace(std::vector<std::string>{VELORAN_EXE, "--scan", root_.string()}, e2e::window_env(*display_), log_);
+    veloran_.emplace(std::vector<std::string>{VELORAN_EXE, "--scan", root_.string()},
+                     e2e::window_env(*display_), log_);
     ASSERT_TRUE(veloran_->started()) << veloran_->error();
-    const std::optional<std::string> window = e2e::wait_for_window(*display_, VELORAN_XDOTOOL, *veloran_, kWindowDeadline);
+    const std::optional<std::string> window =
+        e2e::wait_for_window(*display_, VELORAN_XDOTOOL, *veloran_, kWindowDeadline);
     ASSERT_TRUE(window) << "no window; the program wrote:\n" << e2e::text_of(log_);
     window_ = *window;
     // No window manager: the keyboard goes to the window under the pointer.
@@ -147,18 +150,20 @@ class FastInput : public WindowUnderInput, public testing::WithParamInterface<Ca
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 TEST_P(FastInput, ShowsWithinASecondWithoutPointerMovement) {
-  for (const Argv& step : GetParam().before) ASSERT_TRUE(step_shows(step)) << "the step before did not show";
+  for (const Argv& step : GetParam().before)
+    ASSERT_TRUE(step_shows(step)) << "the step before did not show";
   xdotool_while_stopped(GetParam().act);
   EXPECT_TRUE(changes_within_a_second()) << "the screen kept its old picture";
   EXPECT_TRUE(running()) << log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, FastInput,
-                         testing::Values(Case{"click_enters_the_row", {}, {"click", "1"}},
-                                         Case{"right_click_opens_the_menu", {}, {"click", "3"}},
-                                         Case{"tab_shows_focus", {}, {"key", "Tab"}},
-                                         Case{"escape_closes_the_menu", {{"click", "3"}}, {"key", "Escape"}}),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(
+    Window, FastInput,
+    testing::Values(Case{"click_enters_the_row", {}, {"click", "1"}},
+                    Case{"right_click_opens_the_menu", {}, {"click", "3"}},
+                    Case{"tab_shows_focus", {}, {"key", "Tab"}},
+                    Case{"escape_closes_the_menu", {{"click", "3"}}, {"key", "Escape"}}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.what; });
 
 TEST_F(WindowUnderInput, TabReachesTheFirstRowAndReturnEntersIt) {
   constexpr int kMaxTabs = 30;
@@ -178,7 +183,8 @@ TEST_F(WindowUnderInput, TabReachesTheFirstRowAndReturnEntersIt) {
 // apart from the frames, swapped in, the sleeping window woken for them).
 class WindowOfNewCharacters : public WindowUnderInput {
   void fill(testsupport::TempTree& tree) override {
-    for (const e2e::TreeFile& f : e2e::kNewCharactersTree) tree.file(std::string("scan/") + f.path, f.bytes);
+    for (const e2e::TreeFile& f : e2e::kNewCharactersTree)
+      tree.file(std::string("scan/") + f.path, f.bytes);
   }
 };
 

@@ -44,7 +44,8 @@ constexpr std::size_t kXwdColorBytes = 12;
 std::uint32_t big_endian(const std::string& d, std::size_t at) {
   return std::uint32_t{static_cast<unsigned char>(d[at])} << 24 |
          std::uint32_t{static_cast<unsigned char>(d[at + 1])} << 16 |
-         std::uint32_t{static_cast<unsigned char>(d[at + 2])} << 8 | static_cast<unsigned char>(d[at + 3]);
+         std::uint32_t{static_cast<unsigned char>(d[at + 2])} << 8 |
+         static_cast<unsigned char>(d[at + 3]);
 }
 
 // The 8-bit channel under mask in pixel (masks of 8 bits, as on a 24-bit screen).
@@ -73,7 +74,8 @@ testsupport::ProgramRun tool(const XvfbDisplay& display, const std::vector<std::
   return tool(display.name(), argv);
 }
 
-testsupport::ProgramRun tool(const std::string& display_name, const std::vector<std::string>& argv) {
+testsupport::ProgramRun tool(const std::string& display_name,
+                             const std::vector<std::string>& argv) {
   return testsupport::run_program(argv, {{"DISPLAY", display_name}}, kToolLimit);
 }
 
@@ -81,7 +83,8 @@ std::optional<std::string> find_window(const XvfbDisplay& display, const std::st
   return find_window(display.name(), xdotool);
 }
 
-std::optional<std::string> find_window(const std::string& display_name, const std::string& xdotool) {
+std::optional<std::string> find_window(const std::string& display_name,
+                                       const std::string& xdotool) {
   const testsupport::ProgramRun run = tool(display_name, {xdotool, "search", "--name", "^Veloran"});
   const std::string id = run.out.substr(0, run.out.find('\n'));
   if (run.exit_code != 0 || id.empty()) return std::nullopt;
@@ -106,7 +109,8 @@ std::optional<int> first_row_centre(const PngImage& png) {
     std::uint32_t end = y + 1;
     while (end < png.height && png.at(kStripX, end) == c) ++end;
     const std::uint32_t run = end - y;
-    if (!(c == kPanelFill) && run >= kStripMinRun && run <= kStripMaxRun) return static_cast<int>((y + end) / 2);
+    if (!(c == kPanelFill) && run >= kStripMinRun && run <= kStripMaxRun)
+      return static_cast<int>((y + end) / 2);
     y = end;
   }
   return std::nullopt;
@@ -131,17 +135,21 @@ std::optional<PngImage> parse_xwd(const std::string& d) {
   std::uint32_t h[kXwdHeaderFields];
   for (std::size_t i = 0; i < kXwdHeaderFields; ++i) h[i] = big_endian(d, i * 4);
   if (h[kPixmapFormat] != kZPixmap || h[kBitsPerPixel] != 32) return std::nullopt;
-  const std::size_t start = std::size_t{h[kHeaderSize]} + std::size_t{h[kColormapEntries]} * kXwdColorBytes;
+  const std::size_t start =
+      std::size_t{h[kHeaderSize]} + std::size_t{h[kColormapEntries]} * kXwdColorBytes;
   const std::size_t line = h[kBytesPerLine];
   PngImage image;
   image.width = h[kWidth];
   image.height = h[kHeight];
-  if (line < std::size_t{image.width} * 4 || d.size() < start + line * image.height) return std::nullopt;
+  if (line < std::size_t{image.width} * 4 || d.size() < start + line * image.height)
+    return std::nullopt;
   image.rgba.resize(std::size_t{image.width} * image.height * 4);
   for (std::uint32_t y = 0; y < image.height; ++y)
     for (std::uint32_t x = 0; x < image.width; ++x) {
       const std::size_t at = start + y * line + std::size_t{x} * 4;
-      const auto b = [&](std::size_t k) { return std::uint32_t{static_cast<unsigned char>(d[at + k])}; };
+      const auto b = [&](std::size_t k) {
+        return std::uint32_t{static_cast<unsigned char>(d[at + k])};
+      };
       const std::uint32_t pixel = h[kByteOrder] == 0 ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
                                                      : b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24;
       std::uint8_t* out = &image.rgba[(std::size_t{y} * image.width + x) * 4];
@@ -154,16 +162,37 @@ std::optional<PngImage> parse_xwd(const std::string& d) {
 }
 
 std::string clipboard(const std::string& display_name) {
-  return tool(display_name, {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"}).out;
+  return tool(display_name,
+              {VELORAN_XCLIP, "-selection", "clipboard", "-target", "UTF8_STRING", "-o"})
+      .out;
 }
 
-void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y, int entry_offset_y,
-                          int attempt) {
+void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y,
+                          int entry_offset_y, int attempt) {
   const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
-  tool(display_name, {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kRowClickX),
-                      std::to_string(row_y), "sleep", pause, "click", "3", "sleep", pause, "mousemove", "--window",
-                      window, std::to_string(kRowClickX + kEntryOffsetX), std::to_string(row_y + entry_offset_y),
-                      "sleep", pause, "click", "1", "sleep", pause});
+  tool(display_name, {VELORAN_XDOTOOL,
+                      "mousemove",
+                      "--window",
+                      window,
+                      std::to_string(kRowClickX),
+                      std::to_string(row_y),
+                      "sleep",
+                      pause,
+                      "click",
+                      "3",
+                      "sleep",
+                      pause,
+                      "mousemove",
+                      "--window",
+                      window,
+                      std::to_string(kRowClickX + kEntryOffsetX),
+                      std::to_string(row_y + entry_offset_y),
+                      "sleep",
+                      pause,
+                      "click",
+                      "1",
+                      "sleep",
+                      pause});
 }
 
 std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window) {
@@ -195,8 +224,8 @@ bool screen_changes(const std::filesystem::path& framebuffer_folder, const Scree
   }
 }
 
-Screen settled_screen(const std::filesystem::path& framebuffer_folder, std::chrono::milliseconds quiet,
-                      std::chrono::seconds limit) {
+Screen settled_screen(const std::filesystem::path& framebuffer_folder,
+                      std::chrono::milliseconds quiet, std::chrono::seconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   Screen last = read_screen(framebuffer_folder);
   auto since = std::chrono::steady_clock::now();

@@ -37,7 +37,9 @@ std::vector<std::pair<std::string, std::string>> window_env(
     const XvfbDisplay& display, const std::vector<std::pair<std::string, std::string>>& extra = {});
 
 // True when xdotool and xclip were found when the suite was configured.
-inline bool have_x_tools() { return !std::string(VELORAN_XDOTOOL).empty() && !std::string(VELORAN_XCLIP).empty(); }
+inline bool have_x_tools() {
+  return !std::string(VELORAN_XDOTOOL).empty() && !std::string(VELORAN_XCLIP).empty();
+}
 
 // A tool (xdotool, xclip, xwd) run to its end on display (or the display of
 // that name), for a few seconds at most.
@@ -66,8 +68,8 @@ inline constexpr int kCopyEntryOffsetY = 86;
 // Right-click at the row, then click the menu entry entry_offset_y below the
 // pointer. The pauses let the program draw the frames in between (the menu
 // must be on screen before its entry can take the click), longer on each try.
-void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y, int entry_offset_y,
-                          int attempt);
+void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y,
+                          int entry_offset_y, int attempt);
 
 // Waits up to deadline for the program's window while it runs.
 std::optional<std::string> wait_for_window(const XvfbDisplay& display, const std::string& xdotool,
@@ -102,7 +104,7 @@ bool screen_changes(const std::filesystem::path& framebuffer_folder, const Scree
 
 // Waits up to limit until the screen stays the same for quiet; the screen
 // then, or empty when it never settled.
-Screen settled_screen(const std::filesystem::path& framebuffer_folder, std::chrono::milliseconds quiet,
-                      std::chrono::seconds limit);
+Screen settled_screen(const std::filesystem::path& framebuffer_folder,
+                      std::chrono::milliseconds quiet, std::chrono::seconds limit);
 
 }  // namespace e2e

@@ -33,14 +33,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kRunLimit = 90s;         // one scripted run, Wine's start included
-constexpr auto kWindowDeadline = 30s;   // until the window is mapped
-constexpr auto kActionDeadline = 30s;   // until a menu command has had its effect
+constexpr auto kRunLimit = 90s;        // one scripted run, Wine's start included
+constexpr auto kWindowDeadline = 30s;  // until the window is mapped
+constexpr auto kActionDeadline = 30s;  // until a menu command has had its effect
 constexpr auto kStopGrace = 5s;
 constexpr auto kPollPause = 200ms;
 
 // The interface's font candidates in the prefix's font folder.
-constexpr const char* kFontCandidates[] = {"msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"};
+constexpr const char* kFontCandidates[] = {"msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc",
+                                           "simsun.ttc"};
 
 // A folder whose path must reach Windows and come back unchanged: blanks, a
 // comma, a semicolon and CJK characters (Windows names hold no double quote).
@@ -71,7 +72,8 @@ std::string display() { return env_or_empty("DISPLAY"); }
 std::string windows_path(const fs::path& path) {
   const fs::path drive_c = prefix() / "drive_c";
   const fs::path below_c = path.lexically_relative(drive_c);
-  std::string text = !below_c.empty() && *below_c.begin() != ".." ? "C:\\" + below_c.string() : "Z:" + path.string();
+  std::string text = !below_c.empty() && *below_c.begin() != ".." ? "C:\\" + below_c.string()
+                                                                  : "Z:" + path.string();
   for (char& c : text)
     if (c == '/') c = '\\';
   return text;
@@ -116,7 +118,8 @@ void place_interface_font(bool present) {
 constexpr const char* kSymbolFontFile = "seguisym.ttf";
 
 // The pictograph of the top bar's "📁 選資料夾…" button.
-constexpr std::uint32_t kPictographX0 = 210, kPictographX1 = 228, kPictographY0 = 8, kPictographY1 = 30;
+constexpr std::uint32_t kPictographX0 = 210, kPictographX1 = 228, kPictographY0 = 8,
+                        kPictographY1 = 30;
 
 bool same_pictograph(const e2e::PngImage& a, const e2e::PngImage& b) {
   for (std::uint32_t y = kPictographY0; y < kPictographY1; ++y)
@@ -126,7 +129,9 @@ bool same_pictograph(const e2e::PngImage& a, const e2e::PngImage& b) {
 }
 
 std::vector<std::pair<std::string, std::string>> wine_env() {
-  return {{"WINEPREFIX", prefix().string()}, {"DISPLAY", display()}, {"WINEDEBUG", "-all"},
+  return {{"WINEPREFIX", prefix().string()},
+          {"DISPLAY", display()},
+          {"WINEDEBUG", "-all"},
           {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
 }
 
@@ -137,8 +142,9 @@ std::vector<std::string> wine_argv(const fs::path& exe, const std::vector<std::s
 }
 
 std::string describe(const testsupport::ProgramRun& run) {
-  return "exit " + std::to_string(run.exit_code) + (run.timed_out ? " (killed, ran too long)" : "") +
-         "\nstdout: " + run.out + "\nstderr: " + run.err;
+  return "exit " + std::to_string(run.exit_code) +
+         (run.timed_out ? " (killed, ran too long)" : "") + "\nstdout: " + run.out +
+         "\nstderr: " + run.err;
 }
 
 // Fails the test unless the setup that scripts/test-windows makes is there.
@@ -146,7 +152,8 @@ void expect_wine_setup() {
   ASSERT_FALSE(prefix().empty()) << "WINEPREFIX is not set (run through scripts/test-windows)";
   ASSERT_TRUE(fs::exists(prefix() / "drive_c")) << "no Wine prefix at " << prefix();
   ASSERT_FALSE(display().empty()) << "DISPLAY is not set (run through scripts/test-windows)";
-  ASSERT_TRUE(fs::exists(windows_build() / "veloran.exe")) << "no veloran.exe in " << windows_build();
+  ASSERT_TRUE(fs::exists(windows_build() / "veloran.exe"))
+      << "no veloran.exe in " << windows_build();
 }
 
 // The tree the pictures are taken of, as on Linux.
@@ -160,13 +167,16 @@ struct Shot {
 };
 
 // veloran.exe --scan C:\…\data --shot out (a Windows path) with the extra options.
-Shot take_shot(const FolderOnC& folder, const fs::path& out, const std::vector<std::string>& extra) {
+Shot take_shot(const FolderOnC& folder, const fs::path& out,
+               const std::vector<std::string>& extra) {
   std::error_code ignored;
   fs::remove(out, ignored);
-  std::vector<std::string> args = {"--scan", windows_path(folder.root() / "data"), "--shot", windows_path(out)};
+  std::vector<std::string> args = {"--scan", windows_path(folder.root() / "data"), "--shot",
+                                   windows_path(out)};
   args.insert(args.end(), extra.begin(), extra.end());
   Shot shot;
-  shot.run = testsupport::run_program(wine_argv(windows_build() / "veloran.exe", args), wine_env(), kRunLimit);
+  shot.run = testsupport::run_program(wine_argv(windows_build() / "veloran.exe", args), wine_env(),
+                                      kRunLimit);
   shot.png = e2e::read_png(out.string());
   return shot;
 }
@@ -195,7 +205,8 @@ std::size_t label_ink(const e2e::PngImage& png) {
   for (std::uint32_t y = kLabelY0; y < kLabelY1; ++y)
     for (std::uint32_t x = kLabelX0; x < kLabelX1; ++x) {
       const e2e::Rgb c = png.at(x, y);
-      const int d = std::abs(c.r - e2e::kBarFill.r) + std::abs(c.g - e2e::kBarFill.g) + std::abs(c.b - e2e::kBarFill.b);
+      const int d = std::abs(c.r - e2e::kBarFill.r) + std::abs(c.g - e2e::kBarFill.g) +
+                    std::abs(c.b - e2e::kBarFill.b);
       if (d > kInkDifference) ++ink;
     }
   return ink;
@@ -215,9 +226,10 @@ class PrefixDpi {
  private:
   static constexpr int kNormalDpi = 96;
   static bool set(int dpi) {
-    const testsupport::ProgramRun run = testsupport::run_program({VELORAN_WINE, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
-                                                  "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
-                                                 wine_env(), kRunLimit);
+    const testsupport::ProgramRun run =
+        testsupport::run_program({VELORAN_WINE, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                                  "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                                 wine_env(), kRunLimit);
     return run.exit_code == 0;
   }
 };
@@ -231,16 +243,19 @@ struct RunningWindow {
 };
 
 // The first side-list row of a scan of scan_root, from a scripted picture.
-std::optional<int> first_row_y(const fs::path& exe, const fs::path& scan_root, const fs::path& picture) {
+std::optional<int> first_row_y(const fs::path& exe, const fs::path& scan_root,
+                               const fs::path& picture) {
   const testsupport::ProgramRun run = testsupport::run_program(
-      wine_argv(exe, {"--scan", windows_path(scan_root), "--shot", windows_path(picture)}), wine_env(), kRunLimit);
+      wine_argv(exe, {"--scan", windows_path(scan_root), "--shot", windows_path(picture)}),
+      wine_env(), kRunLimit);
   EXPECT_EQ(run.exit_code, 0) << describe(run);
   const std::optional<e2e::PngImage> png = e2e::read_png(picture.string());
   EXPECT_TRUE(png) << "no picture; " << describe(run);
   return png ? e2e::first_row_centre(*png) : std::nullopt;
 }
 
-RunningWindow open_window(const fs::path& exe, const std::vector<std::string>& args, const fs::path& log) {
+RunningWindow open_window(const fs::path& exe, const std::vector<std::string>& args,
+                          const fs::path& log) {
   RunningWindow w;
   w.log = log;
   w.program = std::make_unique<e2e::RunningProgram>(wine_argv(exe, args), wine_env(), log);
@@ -303,8 +318,8 @@ TEST(WineInterfaceFont, TheFontFolderDrawsTheInterfaceTextAndTheWindowRunsWithou
   e2e::expect_settled_window(*without.png);
   const std::size_t ink = label_ink(*with_font.png), fallback_ink = label_ink(*without.png);
   EXPECT_GE(ink, kMinLabelInk) << "the label is not drawn with the font";
-  EXPECT_GT(ink, fallback_ink * 3 / 2) << "the label looks the same without the font (" << ink << " and "
-                                       << fallback_ink << " pixels of ink)";
+  EXPECT_GT(ink, fallback_ink * 3 / 2) << "the label looks the same without the font (" << ink
+                                       << " and " << fallback_ink << " pixels of ink)";
 }
 
 // Sizes are points: at 144 dots per inch a point is 1.5 pixels, and the
@@ -333,7 +348,8 @@ TEST(WineInterfaceFont, ThePictographsComeFromTheSymbolFace) {
   place_interface_font(true);
   FolderOnC folder("pictographs");
   fill(folder);
-  fs::copy_file(VELORAN_SYMBOL_FONT, prefix_fonts() / kSymbolFontFile, fs::copy_options::overwrite_existing);
+  fs::copy_file(VELORAN_SYMBOL_FONT, prefix_fonts() / kSymbolFontFile,
+                fs::copy_options::overwrite_existing);
   const Shot with_symbols = take_shot(folder, folder.root() / "with.png", {});
   fs::remove(prefix_fonts() / kSymbolFontFile);
   const Shot without = take_shot(folder, folder.root() / "without.png", {});
@@ -341,7 +357,8 @@ TEST(WineInterfaceFont, ThePictographsComeFromTheSymbolFace) {
   ASSERT_EQ(without.run.exit_code, 0) << describe(without.run);
   ASSERT_TRUE(with_symbols.png && without.png);
   e2e::expect_settled_window(*with_symbols.png);
-  EXPECT_FALSE(same_pictograph(*with_symbols.png, *without.png)) << "the folder pictograph is the replacement mark";
+  EXPECT_FALSE(same_pictograph(*with_symbols.png, *without.png))
+      << "the folder pictograph is the replacement mark";
 }
 
 // The --shot path reaches Windows as UTF-16: the file has exactly that name.
@@ -354,7 +371,8 @@ TEST(WineShotFile, ANameWithCjkCharactersCreatesExactlyThatFile) {
   const Shot shot = take_shot(folder, pictures / "shot_截圖.png", {});
   ASSERT_EQ(shot.run.exit_code, 0) << describe(shot.run);
   std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(pictures)) names.push_back(e.path().filename().string());
+  for (const fs::directory_entry& e : fs::directory_iterator(pictures))
+    names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"shot_截圖.png"});
   ASSERT_TRUE(shot.png);
   e2e::expect_settled_window(*shot.png);
@@ -379,7 +397,8 @@ TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
   const timespec times[2] = {{when, 0}, {when, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, f.exe.c_str(), times, 0), 0);
 
-  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
+  RunningWindow w =
+      open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
   ASSERT_TRUE(w.program->started()) << w.program->error();
   ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
   std::string title = e2e::tool(display(), {VELORAN_XDOTOOL, "getwindowname", *w.window}).out;
@@ -407,8 +426,8 @@ TEST(WineFolderPicker, TheChosenFolderIsScanned) {
   FolderOnC folder("picker");
   fill(folder);
   const fs::path picked = folder.root() / "picked.png";
-  RunningWindow w =
-      open_window(windows_build() / "veloran.exe", {"--shot", windows_path(picked)}, folder.root() / "veloran.log");
+  RunningWindow w = open_window(windows_build() / "veloran.exe", {"--shot", windows_path(picked)},
+                                folder.root() / "veloran.log");
   ASSERT_TRUE(w.program->started()) << w.program->error();
   ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
   e2e::RunningProgram& veloran = *w.program;
@@ -422,19 +441,22 @@ TEST(WineFolderPicker, TheChosenFolderIsScanned) {
   std::optional<std::string> dialog;
   for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
        !dialog && veloran.running() && std::chrono::steady_clock::now() < deadline;) {
-    e2e::tool(display(), {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kPickerButtonX),
-                            std::to_string(kPickerButtonY), "sleep", "0.3", "click", "1"});
+    e2e::tool(display(),
+              {VELORAN_XDOTOOL, "mousemove", "--window", window, std::to_string(kPickerButtonX),
+               std::to_string(kPickerButtonY), "sleep", "0.3", "click", "1"});
     for (int i = 0; i < kDialogPolls && !dialog; ++i) {
       std::this_thread::sleep_for(kPollPause);
-      const testsupport::ProgramRun found = e2e::tool(display(), {VELORAN_XDOTOOL, "search", "--name", kWineFolderDialogTitle});
-      if (found.exit_code == 0 && !found.out.empty()) dialog = found.out.substr(0, found.out.find('\n'));
+      const testsupport::ProgramRun found =
+          e2e::tool(display(), {VELORAN_XDOTOOL, "search", "--name", kWineFolderDialogTitle});
+      if (found.exit_code == 0 && !found.out.empty())
+        dialog = found.out.substr(0, found.out.find('\n'));
     }
   }
   ASSERT_TRUE(dialog) << "no folder dialog; the program wrote:\n" << e2e::text_of(w.log);
   // The dialog takes keys once it has drawn its controls.
   std::this_thread::sleep_for(3s);
-  const testsupport::ProgramRun typed =
-      e2e::tool(display(), {VELORAN_XDOTOOL, "type", "--delay", "50", windows_path(folder.root() / "data")});
+  const testsupport::ProgramRun typed = e2e::tool(
+      display(), {VELORAN_XDOTOOL, "type", "--delay", "50", windows_path(folder.root() / "data")});
   ASSERT_EQ(typed.exit_code, 0) << typed.err;
   std::this_thread::sleep_for(500ms);
   e2e::tool(display(), {VELORAN_XDOTOOL, "key", "Return"});
@@ -461,10 +483,12 @@ TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
   const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
-  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
+  RunningWindow w =
+      open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
   ASSERT_TRUE(w.program->started()) << w.program->error();
   ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
-  EXPECT_NE(e2e::clipboard(display()), f.expected_path) << "the clipboard held the path before the menu was used";
+  EXPECT_NE(e2e::clipboard(display()), f.expected_path)
+      << "the clipboard held the path before the menu was used";
 
   std::string copied;
   int tries = 0;
@@ -474,7 +498,8 @@ TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
     copied = e2e::clipboard(display());
     if (copied == f.expected_path) break;
   }
-  ASSERT_TRUE(w.program->running()) << "the program ended during the test; it wrote:\n" << e2e::text_of(w.log);
+  ASSERT_TRUE(w.program->running()) << "the program ended during the test; it wrote:\n"
+                                    << e2e::text_of(w.log);
   EXPECT_EQ(copied, f.expected_path) << "after " << tries << " tries at row y " << *row_y;
   EXPECT_TRUE(w.program->stop(kStopGrace));
 }
@@ -492,18 +517,21 @@ TEST(WineContextMenu, ShowInExplorerPassesOneSelectArgumentVerbatim) {
   const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
   ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
-  RunningWindow w = open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
+  RunningWindow w =
+      open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
   ASSERT_TRUE(w.program->started()) << w.program->error();
   ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
 
   int tries = 0;
   for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
-       !fs::exists(received) && w.program->running() && std::chrono::steady_clock::now() < deadline;) {
+       !fs::exists(received) && w.program->running() &&
+       std::chrono::steady_clock::now() < deadline;) {
     e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kShowEntryOffsetY, ++tries);
     for (int i = 0; i < 10 && !fs::exists(received); ++i) std::this_thread::sleep_for(kPollPause);
   }
-  ASSERT_TRUE(fs::exists(received)) << "explorer.exe was not started after " << tries << " tries; veloran wrote:\n"
-                                    << e2e::text_of(w.log);
+  ASSERT_TRUE(fs::exists(received))
+      << "explorer.exe was not started after " << tries << " tries; veloran wrote:\n"
+      << e2e::text_of(w.log);
   std::this_thread::sleep_for(kPollPause);  // the stand-in's write is done
   EXPECT_EQ(e2e::text_of(received), "explorer.exe /select,\"" + f.expected_path + "\"");
   EXPECT_TRUE(w.program->running()) << "the window closed";

@@ -19,7 +19,7 @@
 namespace e2e {
 namespace {
 
-constexpr int kDisplayFd = 3;           // Xvfb writes the display number here once it is ready
+constexpr int kDisplayFd = 3;  // Xvfb writes the display number here once it is ready
 constexpr int kStartTimeoutMs = 20000;
 
 }  // namespace
@@ -35,8 +35,9 @@ XvfbDisplay::XvfbDisplay(const XvfbOptions& options) {
   posix_spawn_file_actions_adddup2(&actions, ready_pipe[1], kDisplayFd);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = {VELORAN_XVFB, "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
-                                   options.screen, "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {VELORAN_XVFB, "-displayfd", std::to_string(kDisplayFd),
+                                   "-screen",    "0",          options.screen,
+                                   "-nolisten",  "tcp",        "-noreset"};
   if (!options.framebuffer_folder.empty()) {
     args.push_back("-fbdir");
     args.push_back(options.framebuffer_folder);
@@ -53,7 +54,8 @@ XvfbDisplay::XvfbDisplay(const XvfbOptions& options) {
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(ready_pipe[1]);
   if (spawned != 0) {

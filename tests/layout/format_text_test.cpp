@@ -60,13 +60,11 @@ TEST(FormatOneDecimal, RoundsTheExactValueTiesToEven) {
     double v;
     const char* expected;
   } cases[] = {
-      {0.0, "0.0"},
-      {0.25, "0.2"},    // exact tie: to even
-      {0.75, "0.8"},    // exact tie: to even
-      {0.35, "0.3"},    // just below 0.35 in binary
-      {0.05, "0.1"},    // just above 0.05 in binary
-      {99.96, "100.0"},
-      {12345678.94, "12345678.9"},
+      {0.0, "0.0"},     {0.25, "0.2"},  // exact tie: to even
+      {0.75, "0.8"},                    // exact tie: to even
+      {0.35, "0.3"},                    // just below 0.35 in binary
+      {0.05, "0.1"},                    // just above 0.05 in binary
+      {99.96, "100.0"}, {12345678.94, "12345678.9"},
   };
   for (const auto& c : cases) EXPECT_EQ(layout::format_one_decimal(c.v), c.expected) << c.v;
 }

@@ -62,23 +62,87 @@ struct NodeColorCase {
 TEST(NodeColor, BranchAndHeatPalettes) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const NodeColorCase cases[] = {
-      {"branch treemap folder", ColorMode::Branch, ViewMode::Treemap, 0, 1, true, 5, 0, {130, 105, 101}},
+      {"branch treemap folder",
+       ColorMode::Branch,
+       ViewMode::Treemap,
+       0,
+       1,
+       true,
+       5,
+       0,
+       {130, 105, 101}},
       {"branch ring folder", ColorMode::Branch, ViewMode::Ring, 0, 1, true, 0, 0, {240, 158, 161}},
       {"branch ring file", ColorMode::Branch, ViewMode::Ring, 0, 1, false, 0, 0, {222, 189, 190}},
-      {"branch treemap file", ColorMode::Branch, ViewMode::Treemap, 0, 3, false, 0, 0, {216, 163, 167}},
+      {"branch treemap file",
+       ColorMode::Branch,
+       ViewMode::Treemap,
+       0,
+       3,
+       false,
+       0,
+       0,
+       {216, 163, 167}},
       {"heat 0, ring folder", ColorMode::Heat, ViewMode::Ring, 4, 2, true, 9, 0.0, {47, 79, 154}},
       {"heat 1, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 1.0, {230, 57, 70}},
       {"heat 1, ring file", ColorMode::Heat, ViewMode::Ring, 0, 1, false, 0, 1.0, {179, 49, 60}},
-      {"heat 1, treemap folder", ColorMode::Heat, ViewMode::Treemap, 0, 1, true, 0, 1.0, {64, 45, 55}},
-      {"heat 1, treemap file", ColorMode::Heat, ViewMode::Treemap, 0, 1, false, 0, 1.0, {215, 54, 67}},
-      {"heat 0.001, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 0.001, {44, 111, 149}},
+      {"heat 1, treemap folder",
+       ColorMode::Heat,
+       ViewMode::Treemap,
+       0,
+       1,
+       true,
+       0,
+       1.0,
+       {64, 45, 55}},
+      {"heat 1, treemap file",
+       ColorMode::Heat,
+       ViewMode::Treemap,
+       0,
+       1,
+       false,
+       0,
+       1.0,
+       {215, 54, 67}},
+      {"heat 0.001, ring folder",
+       ColorMode::Heat,
+       ViewMode::Ring,
+       0,
+       1,
+       true,
+       0,
+       0.001,
+       {44, 111, 149}},
       {"heat not a number", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, nan, {230, 57, 70}},
       {"heat above 1", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 3.5, {230, 57, 70}},
       // t = ratio^0.3 correctly rounded to single precision; a power one unit
       // off in the last place (glibc's powf here) gives red 87 and 91.
-      {"heat 0x1.0d2296p-5, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 0x1.0d2296p-5, {86, 166, 134}},
-      {"heat 0x1.1a7244p-5, ring folder", ColorMode::Heat, ViewMode::Ring, 0, 1, true, 0, 0x1.1a7244p-5, {90, 167, 133}},
-      {"heat 0x1.0d2296p-5, treemap file", ColorMode::Heat, ViewMode::Treemap, 0, 1, false, 0, 0x1.0d2296p-5, {81, 156, 126}},
+      {"heat 0x1.0d2296p-5, ring folder",
+       ColorMode::Heat,
+       ViewMode::Ring,
+       0,
+       1,
+       true,
+       0,
+       0x1.0d2296p-5,
+       {86, 166, 134}},
+      {"heat 0x1.1a7244p-5, ring folder",
+       ColorMode::Heat,
+       ViewMode::Ring,
+       0,
+       1,
+       true,
+       0,
+       0x1.1a7244p-5,
+       {90, 167, 133}},
+      {"heat 0x1.0d2296p-5, treemap file",
+       ColorMode::Heat,
+       ViewMode::Treemap,
+       0,
+       1,
+       false,
+       0,
+       0x1.0d2296p-5,
+       {81, 156, 126}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,8 +204,9 @@ TEST(HeatSteps, GiveNodeColorsColoursAtEveryStepEdgeAndOutsideTheRamp) {
           const std::uint32_t key = layout::heat_color_key(steps, s.depth, is_dir, s.node, share);
           ASSERT_EQ(layout::heat_key_color(steps, palette, key),
                     layout::node_color(ColorMode::Heat, palette, 3, s.depth, is_dir, s.node, share))
-              << "share " << std::hexfloat << share << std::defaultfloat << " palette " << int(palette)
-              << " folder " << is_dir << " node " << s.node << " depth " << int{s.depth};
+              << "share " << std::hexfloat << share << std::defaultfloat << " palette "
+              << int(palette) << " folder " << is_dir << " node " << s.node << " depth "
+              << int{s.depth};
         }
       }
     }
@@ -155,7 +220,8 @@ namespace {
 TEST(BranchColorKey, GivesNodeColorsColourForEveryKeyDepthKindAndNode) {
   // Keys of one branch at every depth, nodes whose jitter bytes are equal or
   // differ by one, and the largest key the layout hands out.
-  const std::uint16_t keys[] = {0, 1, 2, 777, static_cast<std::uint16_t>(layout::kColorKeyModulus - 1)};
+  const std::uint16_t keys[] = {0, 1, 2, 777,
+                                static_cast<std::uint16_t>(layout::kColorKeyModulus - 1)};
   const scan::NodeIndex nodes[] = {0, 1, 2, 3, 1000, 77'777, 123'456'789, 0xFFFF'FFFFu};
   for (const std::uint16_t key : keys) {
     for (const std::uint8_t depth : {1, 2, 6, 7, 8, 200}) {
@@ -165,7 +231,8 @@ TEST(BranchColorKey, GivesNodeColorsColourForEveryKeyDepthKindAndNode) {
           for (const ViewMode palette : {ViewMode::Treemap, ViewMode::Ring}) {
             ASSERT_EQ(layout::branch_key_color(palette, k),
                       layout::node_color(ColorMode::Branch, palette, key, depth, is_dir, node, 0.5))
-                << "key " << key << " depth " << int{depth} << " folder " << is_dir << " node " << node;
+                << "key " << key << " depth " << int{depth} << " folder " << is_dir << " node "
+                << node;
           }
         }
       }

@@ -93,12 +93,15 @@ TEST(RingLayout, ExactSinglePrecisionAngles) {
   const ExactSpanCase cases[] = {
       {"a dropped child's share stays empty", {10000, 19}, {0x1.915c7ep+2f}},
       {"worked example", {5000, 4000, 2000}, {0x1.6d9132p+1f, 0x1.4902acp+2f, 0x1.921fb6p+2f}},
-      {"share narrowed before the turn", {41607, 4010, 2926}, {0x1.58aabcp+2f, 0x1.79e2ap+2f, 0x1.921fb4p+2f}},
+      {"share narrowed before the turn",
+       {41607, 4010, 2926},
+       {0x1.58aabcp+2f, 0x1.79e2ap+2f, 0x1.921fb4p+2f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<layouttest::Entry> entries;
-    for (std::size_t i = 0; i < c.sizes.size(); ++i) entries.push_back(file("f" + std::to_string(i), c.sizes[i]));
+    for (std::size_t i = 0; i < c.sizes.size(); ++i)
+      entries.push_back(file("f" + std::to_string(i), c.sizes[i]));
     const auto segs = top_rings(make_tree(entries));
     ASSERT_EQ(segs.size(), c.ends.size());
     float start = 0.0f;
@@ -122,10 +125,8 @@ TEST(RingLayout, MinimumSpanShrinksWithTheRing) {
   // Of the whole turn, 19 of 10020 bytes span 0.0119 rad, 20 of 10021 0.0125,
   // 9 of 10010 0.00565 and 10 of 10011 0.00628.
   const MinSpanCase cases[] = {
-      {"ring 1, below 0.012", 19, false, false},
-      {"ring 1, above 0.012", 20, false, true},
-      {"ring 1, 0.0063 is too thin", 10, false, false},
-      {"ring 2, below 0.006", 9, true, false},
+      {"ring 1, below 0.012", 19, false, false},        {"ring 1, above 0.012", 20, false, true},
+      {"ring 1, 0.0063 is too thin", 10, false, false}, {"ring 2, below 0.006", 9, true, false},
       {"ring 2, above 0.006", 10, true, true},
   };
   for (const auto& c : cases) {
@@ -142,8 +143,7 @@ TEST(RingLayout, MinimumSpanShrinksWithTheRing) {
 
 TEST(RingLayout, SevenDeepChainStopsAtTheSixthRing) {
   layouttest::Entry deepest = folder("d7", {file("f", 100)});
-  for (int level = 6; level >= 1; --level)
-    deepest = folder("d" + std::to_string(level), {deepest});
+  for (int level = 6; level >= 1; --level) deepest = folder("d" + std::to_string(level), {deepest});
   const auto tree = make_tree({deepest});
   const auto segs = top_rings(tree);
 
@@ -155,8 +155,8 @@ TEST(RingLayout, SevenDeepChainStopsAtTheSixthRing) {
 }
 
 TEST(RingLayout, TopCallBeyondTheLastRingStoresSixAndStaysFlat) {
-  const auto tree = make_tree({folder("a", {file("a1", 300)}), folder("b", {file("b1", 200)}),
-                               file("c", 100)});
+  const auto tree =
+      make_tree({folder("a", {file("a1", 300)}), folder("b", {file("b1", 200)}), file("c", 100)});
   const auto segs = top_rings(tree, 7);
   ASSERT_EQ(segs.size(), 3u);
   for (const auto& s : segs) {

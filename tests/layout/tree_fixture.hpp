@@ -21,7 +21,9 @@ struct Entry {
   std::vector<Entry> entries;
 };
 
-inline Entry file(std::string name, std::uint64_t size) { return {std::move(name), size, false, {}}; }
+inline Entry file(std::string name, std::uint64_t size) {
+  return {std::move(name), size, false, {}};
+}
 
 inline Entry folder(std::string name, std::vector<Entry> entries = {}) {
   return {std::move(name), 0, true, std::move(entries)};
@@ -35,7 +37,8 @@ inline void append(scan::NodeTree& tree, scan::NodeIndex at, const std::vector<E
     listed.push_back({scan::keep_name(tree.names, e.name), e.size, e.is_dir});
   const scan::NodeIndex first = scan::append_children(tree, at, listed);
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].is_dir) append(tree, static_cast<scan::NodeIndex>(first + i), entries[i].entries);
+    if (entries[i].is_dir)
+      append(tree, static_cast<scan::NodeIndex>(first + i), entries[i].entries);
 }
 }  // namespace detail
 

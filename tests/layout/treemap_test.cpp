@@ -42,9 +42,8 @@ TEST(TreemapRows, ColumnThenStripThenColumnWithAreasInProportion) {
   const auto tiles = top_layout(tree, {10, 20, 810, 620});
 
   ASSERT_EQ(tiles.size(), 3u);  // the empty folder gets no tile
-  const Box expected[] = {{10, 20, 373.63635f, 620},
-                          {373.63635f, 20, 810, 420},
-                          {373.63635f, 420, 810, 620}};
+  const Box expected[] = {
+      {10, 20, 373.63635f, 620}, {373.63635f, 20, 810, 420}, {373.63635f, 420, 810, 620}};
   const char* names[] = {"a", "b", "c"};
   const double shares[] = {5.0 / 11, 4.0 / 11, 2.0 / 11};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -77,7 +76,9 @@ TEST(TreemapRows, ExactSinglePrecisionCorners) {
       {"worked example",
        {5000, 4000, 2000},
        {10, 20, 810, 620},
-       {{10, 20, 0x1.75a2e8p+8f, 620}, {0x1.75a2e8p+8f, 20, 810, 420}, {0x1.75a2e8p+8f, 420, 810, 620}}},
+       {{10, 20, 0x1.75a2e8p+8f, 620},
+        {0x1.75a2e8p+8f, 20, 810, 420},
+        {0x1.75a2e8p+8f, 420, 810, 620}}},
       {"fractional rectangle: W x H rounded to single before the scale",
        {7, 5, 3, 2, 1},
        {0.3f, 0.7f, 977.1f, 613.9f},
@@ -104,7 +105,8 @@ TEST(TreemapRows, ExactSinglePrecisionCorners) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<layouttest::Entry> entries;
-    for (std::size_t i = 0; i < c.sizes.size(); ++i) entries.push_back(file("f" + std::to_string(i), c.sizes[i]));
+    for (std::size_t i = 0; i < c.sizes.size(); ++i)
+      entries.push_back(file("f" + std::to_string(i), c.sizes[i]));
     const auto tree = make_tree(entries);
     const auto tiles = top_layout(tree, c.rect);
     ASSERT_EQ(tiles.size(), c.tiles.size());
@@ -285,8 +287,8 @@ TEST(TreemapNesting, PreOrderContainmentAndInheritedKeys) {
 }
 
 TEST(TreemapNesting, GivenKeyIsInheritedByEveryTile) {
-  const auto tree = make_tree({folder("a", {file("a1", 300), folder("a2", {file("a21", 100)})}),
-                               file("b", 200)});
+  const auto tree =
+      make_tree({folder("a", {file("a1", 300), folder("a2", {file("a21", 100)})}), file("b", 200)});
   std::vector<TreemapTile> out;
   layout::layout_treemap(tree, 0, 0, 0, 400, 300, 3, std::uint16_t{7}, out);
   ASSERT_EQ(out.size(), 5u);
@@ -313,7 +315,8 @@ TEST(TreemapCap, LargeTreeStopsInPreOrderAfterTheLastTile) {
   std::vector<layouttest::Entry> top;
   for (int f = 0; f < 100; ++f) {
     std::vector<layouttest::Entry> files;
-    for (int i = 0; i < 500; ++i) files.push_back(file("f" + std::to_string(f) + "_" + std::to_string(i), 1));
+    for (int i = 0; i < 500; ++i)
+      files.push_back(file("f" + std::to_string(f) + "_" + std::to_string(i), 1));
     top.push_back(folder("d" + std::to_string(f), std::move(files)));
   }
   const auto tree = make_tree(top);

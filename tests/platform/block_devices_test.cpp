@@ -19,9 +19,12 @@ TEST(DiskLabel, LinkNameEscapes) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"My\\x20Disk", "My Disk"},      {"\\x2fboot", "/boot"},
-      {"caf\\xc3\\xa9", "caf\xc3\xa9"}, {"bad\\xff", "bad\xef\xbf\xbd"},
-      {"\\x2", "\\x2"},                {"\\xZZ", "\\xZZ"},
+      {"My\\x20Disk", "My Disk"},
+      {"\\x2fboot", "/boot"},
+      {"caf\\xc3\\xa9", "caf\xc3\xa9"},
+      {"bad\\xff", "bad\xef\xbf\xbd"},
+      {"\\x2", "\\x2"},
+      {"\\xZZ", "\\xZZ"},
       {"plain", "plain"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::unescape_label(c.in), c.out) << c.in;

@@ -68,13 +68,15 @@ TEST(QuoteWindowsArgument, EveryArgumentSplitsBackWhole) {
   args.push_back(u"\"");
   args.push_back(u"\\\"\\\\\"");
   args.push_back(u"三 空白,逗號.bin");
-  const std::u16string line = platform::join_windows_command_line(u"C:\\Program Files\\x.exe", args);
+  const std::u16string line =
+      platform::join_windows_command_line(u"C:\\Program Files\\x.exe", args);
   EXPECT_EQ(platform::split_windows_command_line(line), args) << utf16_to_utf8(line);
 }
 
 TEST(JoinWindowsCommandLine, MakesTheFolderLinkCommand) {
   const std::u16string line = platform::join_windows_command_line(
-      u"cmd", {u"/c", u"mklink", u"/J", u"C:\\Users\\A B\\Temp\\t\\link_to_a", u"C:\\Users\\A B\\Temp\\t\\a"});
+      u"cmd", {u"/c", u"mklink", u"/J", u"C:\\Users\\A B\\Temp\\t\\link_to_a",
+               u"C:\\Users\\A B\\Temp\\t\\a"});
   EXPECT_EQ(utf16_to_utf8(line),
             R"(cmd /c mklink /J "C:\Users\A B\Temp\t\link_to_a" "C:\Users\A B\Temp\t\a")");
 }

@@ -67,7 +67,8 @@ class FakePrograms {
 
   // The arguments of the last run of name; waits up to wait for the run.
   std::optional<std::vector<std::string>> args_of(
-      const std::string& name, std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const {
+      const std::string& name,
+      std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const {
     const std::filesystem::path record = tree_.at(name + ".args");
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!std::filesystem::exists(record)) {

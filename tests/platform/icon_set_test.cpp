@@ -26,8 +26,12 @@ std::vector<std::uint8_t> read_file(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t get16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
+std::uint32_t get16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8;
+}
+std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return get16(b, at) | get16(b, at + 2) << 16;
+}
 
 struct Image {
   int width = 0;
@@ -48,7 +52,8 @@ std::optional<Image> decode_png(const std::uint8_t* data, std::size_t size) {
 
 // A 32-bit bitmap entry of an .ico: BGRA rows from the bottom up, the mask
 // after them.
-std::optional<Image> decode_icon_bitmap(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t size) {
+std::optional<Image> decode_icon_bitmap(const std::vector<std::uint8_t>& b, std::size_t at,
+                                        std::size_t size) {
   if (size < 40 || get32(b, at) != 40 || get16(b, at + 14) != 32) return std::nullopt;
   const int w = static_cast<int>(get32(b, at + 4));
   const int h = static_cast<int>(get32(b, at + 8)) / 2;
@@ -66,7 +71,6 @@ std::optional<Image> decode_icon_bitmap(const std::vector<std::uint8_t>& b, std:
   }
   return out;
 }
-
 
 TEST(IconArt, EverySizeHasAnOpaqueCentreAndClearCorners) {
   for (const int side : icon_art::kIconSetSidesPx) {
@@ -96,11 +100,13 @@ TEST(IconFiles, TheWindowsIconSetIsCurrent) {
     const std::size_t at = get32(ico, entry + 12);
     ASSERT_LE(at + size, ico.size());
     const bool is_png = size >= 8 && ico[at] == 0x89 && ico[at + 1] == 'P';
-    const std::optional<Image> image = is_png ? decode_png(&ico[at], size) : decode_icon_bitmap(ico, at, size);
+    const std::optional<Image> image =
+        is_png ? decode_png(&ico[at], size) : decode_icon_bitmap(ico, at, size);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, side);
     EXPECT_EQ(image->height, side);
-    EXPECT_TRUE(image->rgba == app::render_icon(side)) << "veloran.ico is stale: build the target icons";
+    EXPECT_TRUE(image->rgba == app::render_icon(side))
+        << "veloran.ico is stale: build the target icons";
   }
 }
 
@@ -108,7 +114,8 @@ TEST(IconFiles, TheDesktopIconsAreCurrent) {
   for (const int side : icon_art::kIconSetSidesPx) {
     SCOPED_TRACE(side);
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
-    const std::vector<std::uint8_t> png = read_file(kResources / "icons" / "hicolor" / size / "apps" / "veloran.png");
+    const std::vector<std::uint8_t> png =
+        read_file(kResources / "icons" / "hicolor" / size / "apps" / "veloran.png");
     const std::optional<Image> image = decode_png(png.data(), png.size());
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, side);

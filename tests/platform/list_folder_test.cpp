@@ -36,7 +36,8 @@ std::string outcome_text(ListOutcome o) {
 std::string listed(const std::string& path, platform::MountKey mount) {
   platform::FolderListing l;
   std::string out = outcome_text(platform::list_folder(path, mount, l));
-  for (const platform::ListedName& e : l.entries) out += " " + std::string(platform::entry_name(l, e));
+  for (const platform::ListedName& e : l.entries)
+    out += " " + std::string(platform::entry_name(l, e));
   return out;
 }
 

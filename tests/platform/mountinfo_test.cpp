@@ -162,8 +162,12 @@ TEST(Mountinfo, OctalEscapes) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"/mnt/a\\040b", "/mnt/a b"}, {"\\134", "\\"},      {"x\\0401", "x 1"},
-      {"\\04", "\\04"},             {"\\089", "\\089"},   {"end\\", "end\\"},
+      {"/mnt/a\\040b", "/mnt/a b"},
+      {"\\134", "\\"},
+      {"x\\0401", "x 1"},
+      {"\\04", "\\04"},
+      {"\\089", "\\089"},
+      {"end\\", "end\\"},
       {"\\342\\200\\242", "\xe2\x80\xa2"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::unescape_octal(c.in), c.out) << c.in;
@@ -187,10 +191,10 @@ TEST(VolumeKind, FromFilesystemAndDisk) {
     bool removable_disk;
     VolumeKind kind;
   } cases[] = {
-      {"nfs4", false, VolumeKind::Remote},      {"cifs", true, VolumeKind::Remote},
+      {"nfs4", false, VolumeKind::Remote},       {"cifs", true, VolumeKind::Remote},
       {"fuse.sshfs", false, VolumeKind::Remote}, {"9p", false, VolumeKind::Remote},
-      {"iso9660", true, VolumeKind::Optical},   {"udf", false, VolumeKind::Optical},
-      {"vfat", true, VolumeKind::Removable},    {"ext4", false, VolumeKind::Fixed},
+      {"iso9660", true, VolumeKind::Optical},    {"udf", false, VolumeKind::Optical},
+      {"vfat", true, VolumeKind::Removable},     {"ext4", false, VolumeKind::Fixed},
       {"overlay", false, VolumeKind::Fixed},
   };
   for (const auto& c : cases) {

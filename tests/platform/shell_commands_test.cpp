@@ -23,8 +23,8 @@ struct PickerCase {
   std::optional<std::string> zenity;   // body of a fake zenity
   std::optional<std::string> kdialog;  // body of a fake kdialog
   std::optional<std::string> chosen;
-  const char* ran;                     // the program that must have run, or none
-  Args args;                           // its arguments
+  const char* ran;  // the program that must have run, or none
+  Args args;        // its arguments
 };
 
 TEST(PickFolder, RunsThePickerFoundOnPathAndReadsItsAnswer) {
@@ -68,7 +68,8 @@ TEST(PickFolder, RunsThePickerFoundOnPathAndReadsItsAnswer) {
 // A name with every character a D-Bus argument syntax or a URI treats
 // specially, and the same name percent-encoded.
 constexpr const char* kAwkwardName = "it's, \"q\"; 100% 中文é";
-constexpr const char* kAwkwardEncoded = "it%27s%2C%20%22q%22%3B%20100%25%20%E4%B8%AD%E6%96%87%C3%A9";
+constexpr const char* kAwkwardEncoded =
+    "it%27s%2C%20%22q%22%3B%20100%25%20%E4%B8%AD%E6%96%87%C3%A9";
 
 class ShowInFileManager : public ::testing::Test {
  protected:
@@ -217,8 +218,12 @@ TEST(RestartElevated, CarriesTheDisplayOverAndPassesTheScanAsTwoArguments) {
     testfake::FakePrograms fakes;
     fakes.add("pkexec", kGrantingPkexec, "/bin/bash");
     ASSERT_TRUE(platform::restart_elevated(c.scan));
-    Args expected{"/usr/bin/env", "DISPLAY=:42", "XDG_RUNTIME_DIR=/run/user/1000",
-                  "XAUTHORITY=/run/user/1000/xauth", "VELORAN_READY_FD=0", exe};
+    Args expected{"/usr/bin/env",
+                  "DISPLAY=:42",
+                  "XDG_RUNTIME_DIR=/run/user/1000",
+                  "XAUTHORITY=/run/user/1000/xauth",
+                  "VELORAN_READY_FD=0",
+                  exe};
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(fakes.args_of("pkexec"), expected);
   }
@@ -239,7 +244,10 @@ TEST(RestartElevated, PassesTheDefaultXAuthorityWhenXAuthorityIsUnset) {
     Args head;  // env and its assignments
   };
   const Case cases[] = {
-      {"default file", true, {"/usr/bin/env", "DISPLAY=:42", "XAUTHORITY=" + home.path() + "/.Xauthority", "VELORAN_READY_FD=0"}},
+      {"default file",
+       true,
+       {"/usr/bin/env", "DISPLAY=:42", "XAUTHORITY=" + home.path() + "/.Xauthority",
+        "VELORAN_READY_FD=0"}},
       {"no file", false, {"/usr/bin/env", "DISPLAY=:42", "VELORAN_READY_FD=0"}},
   };
   for (const Case& c : cases) {

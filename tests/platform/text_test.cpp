@@ -21,8 +21,10 @@ TEST(DecodeUtf8, AWholeSequenceOrOneReplacementOverTheMaximalInvalidSubpart) {
       {"\xC3\xA9", U'\u00E9', 2},
       {"\xE4\xB8\xAD", U'\u4E2D', 3},
       {"\xF0\x9F\x93\x81", U'\U0001F4C1', 4},
-      {"\xE4\xB8", 0xFFFD, 2},          // cut short: one replacement for both bytes
-      {"\xF0\x9F\x93" "a", 0xFFFD, 3},  // cut short before another character
+      {"\xE4\xB8", 0xFFFD, 2},  // cut short: one replacement for both bytes
+      {"\xF0\x9F\x93"
+       "a",
+       0xFFFD, 3},                      // cut short before another character
       {"\x80", 0xFFFD, 1},              // a continuation byte alone
       {"\xC0\xAF", 0xFFFD, 1},          // overlong lead
       {"\xED\xA0\x80", 0xFFFD, 1},      // a surrogate
@@ -37,7 +39,9 @@ TEST(DecodeUtf8, AWholeSequenceOrOneReplacementOverTheMaximalInvalidSubpart) {
 }
 
 TEST(DecodeUtf8, ReEncodedCharactersGiveTheLossyText) {
-  const std::string text = "a\xE4\xB8\xAD\xE4\xB8" "b\x80\xF0\x9F\x93\x81\xED\xA0\x80";
+  const std::string text =
+      "a\xE4\xB8\xAD\xE4\xB8"
+      "b\x80\xF0\x9F\x93\x81\xED\xA0\x80";
   std::string rebuilt;
   for (std::size_t i = 0; i < text.size();) {
     const platform::CodePoint point = platform::decode_utf8(text, i);

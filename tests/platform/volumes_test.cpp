@@ -19,9 +19,9 @@ TEST(ListVolumes, ThisMachineHasScannableVolumesInPathOrder) {
     EXPECT_FALSE(v.label.empty());
     EXPECT_TRUE(std::filesystem::is_directory(v.root));
   }
-  EXPECT_TRUE(std::adjacent_find(volumes.begin(), volumes.end(), [](const auto& a, const auto& b) {
-                return a.root >= b.root;
-              }) == volumes.end())
+  EXPECT_TRUE(std::adjacent_find(volumes.begin(), volumes.end(),
+                                 [](const auto& a, const auto& b) { return a.root >= b.root; }) ==
+              volumes.end())
       << "roots not strictly increasing";
 }
 

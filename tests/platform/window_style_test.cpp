@@ -18,9 +18,11 @@ struct FontCase {
 };
 
 const FontCase kFontCases[] = {
-    {"WINDIR unset", std::nullopt, R"(C:\Windows\Fonts\msjh.ttc)", R"(C:\Windows\Fonts\simsun.ttc)"},
+    {"WINDIR unset", std::nullopt, R"(C:\Windows\Fonts\msjh.ttc)",
+     R"(C:\Windows\Fonts\simsun.ttc)"},
     {"WINDIR elsewhere", R"(D:\Win)", R"(D:\Win\Fonts\msjh.ttc)", R"(D:\Win\Fonts\simsun.ttc)"},
-    {"a trailing backslash stays", R"(C:\Windows\)", R"(C:\Windows\\Fonts\msjh.ttc)", R"(C:\Windows\\Fonts\simsun.ttc)"},
+    {"a trailing backslash stays", R"(C:\Windows\)", R"(C:\Windows\\Fonts\msjh.ttc)",
+     R"(C:\Windows\\Fonts\simsun.ttc)"},
     {"an empty value is used as it is", "", R"(\Fonts\msjh.ttc)", R"(\Fonts\simsun.ttc)"},
 };
 
@@ -36,8 +38,9 @@ TEST(WindowsFontPaths, FolderThenFontsThenFile) {
 
 TEST(WindowsFontPaths, CandidatesInTheirOrder) {
   const std::vector<std::string> expected = {
-      R"(C:\Windows\Fonts\msjh.ttc)", R"(C:\Windows\Fonts\msjhl.ttc)", R"(C:\Windows\Fonts\mingliu.ttc)",
-      R"(C:\Windows\Fonts\msyh.ttc)", R"(C:\Windows\Fonts\simsun.ttc)"};
+      R"(C:\Windows\Fonts\msjh.ttc)", R"(C:\Windows\Fonts\msjhl.ttc)",
+      R"(C:\Windows\Fonts\mingliu.ttc)", R"(C:\Windows\Fonts\msyh.ttc)",
+      R"(C:\Windows\Fonts\simsun.ttc)"};
   EXPECT_EQ(platform::windows_font_paths(std::nullopt), expected);
 }
 

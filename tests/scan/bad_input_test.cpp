@@ -28,7 +28,8 @@ constexpr uid_t kNobody = 65534;
 // since root reads everything) and returns "unreadable folders size files".
 std::string scan_unprivileged(const std::string& path) {
   return testsupport::run_forked([&]() -> std::string {
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return "cannot drop rights";
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      return "cannot drop rights";
     const scan::ScanResult r = scan_path(path);
     return std::to_string(r.unreadable) + " " + std::to_string(r.folders) + " " +
            std::to_string(r.nodes[0].size) + " " + std::to_string(r.nodes[0].files);
@@ -70,7 +71,7 @@ void remove_deep_chain(int dir, const std::string& name) {
 TEST(BadInput, UnreadableFoldersAreCountedNotEntered) {
   testsupport::TempTree t;
   t.file("open/ok.bin", 10);
-  t.file("locked/secret.bin", 1000);  // no rights at all: cannot be opened
+  t.file("locked/secret.bin", 1000);   // no rights at all: cannot be opened
   t.file("listonly/hidden.bin", 500);  // may be listed but not searched
   chmod(t.at("open").c_str(), 0755);
   chmod(t.at("open/ok.bin").c_str(), 0644);
@@ -126,7 +127,9 @@ TEST(BadInput, LinksToFoldersAreSkippedLinksToFilesAreFiles) {
 
 TEST(BadInput, NamesThatAreNotUtf8AreShownWithReplacementAndStillListed) {
   testsupport::TempTree t;
-  const std::string bad = "bad\xff\xfe" "name";
+  const std::string bad =
+      "bad\xff\xfe"
+      "name";
   t.file(bad + "/inner.bin", 123);
   t.file("cut\xe4\xb8", 5);  // a multi-byte sequence cut short: one replacement
   const scan::ScanResult r = scan_path(t.path());
@@ -185,7 +188,8 @@ TEST(BadInput, FilesVanishingDuringTheScan) {
   std::atomic<bool> stop{false};
   std::thread churn([&] {
     for (int round = 0; !stop.load(); ++round) {
-      const std::string p = t.at("d" + std::to_string(round % 4) + "/tmp" + std::to_string(round % 50));
+      const std::string p =
+          t.at("d" + std::to_string(round % 4) + "/tmp" + std::to_string(round % 50));
       const int f = open(p.c_str(), O_WRONLY | O_CREAT, 0644);
       if (f >= 0) close(f);
       unlink(p.c_str());

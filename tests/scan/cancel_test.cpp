@@ -12,7 +12,8 @@ using scantest::expect_consistent;
 namespace {
 
 void make_wide_tree(testsupport::TempTree& t, int folders) {
-  for (int i = 0; i < folders; ++i) t.file("f" + std::to_string(i / 40) + "/g" + std::to_string(i) + "/x", i);
+  for (int i = 0; i < folders; ++i)
+    t.file("f" + std::to_string(i / 40) + "/g" + std::to_string(i) + "/x", i);
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ TEST(Cancel, ScanThreadHandsOverItsResult) {
   t.file("c", 7);
   auto shared = std::make_shared<scan::ScanShared>();
   std::thread(scan::scan_thread_main, t.path(), shared).detach();
-  while (!shared->done.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!shared->done.load(std::memory_order_acquire))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::optional<scan::ScanResult> r;
   {
     std::lock_guard slot(shared->result_lock);

@@ -39,9 +39,10 @@ TEST(PathRules, WindowsRootNames) {
     const char* path;
     const char* name;
   } cases[] = {
-      {"C:\\", "C:"},           {"D:\\data\\", "D:\\data"}, {"D:\\data", "D:\\data"},
-      {"\\\\server\\share\\", "\\\\server\\share"},          {"\\\\\\", ""},
-      {"C:", "C:"},             {"C:/", "C:/"},  // only backslashes are removed
+      {"C:\\", "C:"},           {"D:\\data\\", "D:\\data"},
+      {"D:\\data", "D:\\data"}, {"\\\\server\\share\\", "\\\\server\\share"},
+      {"\\\\\\", ""},           {"C:", "C:"},
+      {"C:/", "C:/"},  // only backslashes are removed
   };
   for (const auto& c : cases) EXPECT_EQ(platform::root_name_windows(c.path), c.name) << c.path;
 }
@@ -50,7 +51,8 @@ TEST(PathRules, WindowsFullPathKeepsADriveBackslash) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"C:", "C:\\"}, {"ab", "ab\\"}, {"C:\\x", "C:\\x"}, {"D:\\data", "D:\\data"}, {"", ""}};
+  } cases[] = {
+      {"C:", "C:\\"}, {"ab", "ab\\"}, {"C:\\x", "C:\\x"}, {"D:\\data", "D:\\data"}, {"", ""}};
   for (const auto& c : cases) {
     std::string s = c.in;
     platform::finish_full_path_windows(s);
@@ -64,8 +66,12 @@ TEST(PathRules, JoinLeavesOutARedundantSeparator) {
     const char* win;
     const char* posix;
   } cases[] = {
-      {"C:\\", "C:\\x", "C:\\/x"}, {"C:", "C:x", "C:/x"},   {"D:\\data", "D:\\data\\x", "D:\\data/x"},
-      {"/home/", "/home/x", "/home/x"}, {"/", "/x", "/x"}, {"a/b", "a/b\\x", "a/b/x"},
+      {"C:\\", "C:\\x", "C:\\/x"},
+      {"C:", "C:x", "C:/x"},
+      {"D:\\data", "D:\\data\\x", "D:\\data/x"},
+      {"/home/", "/home/x", "/home/x"},
+      {"/", "/x", "/x"},
+      {"a/b", "a/b\\x", "a/b/x"},
   };
   for (const auto& c : cases) {
     std::string w = c.folder, p = c.folder;
@@ -80,8 +86,8 @@ TEST(PathRules, PosixRootNames) {
   const struct {
     const char* path;
     const char* name;
-  } cases[] = {{"/", "/"}, {"///", "/"}, {"/home/", "/home"}, {"/home", "/home"}, {"", ""},
-               {"rel/", "rel"}, {"a\\", "a\\"}};
+  } cases[] = {{"/", "/"}, {"///", "/"},    {"/home/", "/home"}, {"/home", "/home"},
+               {"", ""},   {"rel/", "rel"}, {"a\\", "a\\"}};
   for (const auto& c : cases) EXPECT_EQ(platform::root_name_posix(c.path), c.name) << c.path;
 }
 

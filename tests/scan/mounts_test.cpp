@@ -53,7 +53,7 @@ std::string with_private_mounts(const std::function<std::string()>& body) {
   });
 }
 
-#define SKIP_IF_ASKED(got)                                                      \
+#define SKIP_IF_ASKED(got) \
   if ((got).rfind(kSkip, 0) == 0) GTEST_SKIP() << (got).substr(std::strlen(kSkip))
 
 // One tree holding a plain folder, a bind mount of it (same filesystem), a
@@ -102,9 +102,7 @@ TEST(Mounts, BindMountsAndOtherFilesystemsInsideTheTreeAreNotCounted) {
 std::string make_btrfs_image(const testsupport::TempTree& t) {
   const std::string image = t.path() + "/btrfs.img";
   std::filesystem::create_directories(t.at("top"));
-  {
-    std::ofstream sparse(image, std::ios::binary);
-  }
+  { std::ofstream sparse(image, std::ios::binary); }
   if (truncate(image.c_str(), 256 << 20) != 0) return {};
   if (testsupport::run_quietly({"mkfs.btrfs", "-q", image}) != 0) return {};
   return image;
@@ -167,8 +165,8 @@ TEST(Mounts, BtrfsSubvolumesMountedApartAreTwoDrives) {
     mkdir((top + "/@home/u").c_str(), 0755);
     if (umount(top.c_str()) != 0) return failed("unmounting the top level");
     for (const auto& [subvolume, at] : {std::pair{"@", "/root"}, std::pair{"@home", "/home"}}) {
-      if (testsupport::run_quietly({"mount", "-o", std::string("loop,subvol=") + subvolume, image,
-                                    t.path() + at}) != 0)
+      if (testsupport::run_quietly(
+              {"mount", "-o", std::string("loop,subvol=") + subvolume, image, t.path() + at}) != 0)
         return failed("mounting a subvolume");
     }
     if (mount((t.path() + "/home/u").c_str(), (t.path() + "/share").c_str(), nullptr, MS_BIND,

@@ -106,7 +106,8 @@ TEST(Totals, LargeFoldersExaminedTogetherKeepEveryEntry) {
       bytes += size;
     }
     for (int i = 0; i < kSubfolders; ++i) t.file(folder + "sub" + std::to_string(i) + "/x", 1000);
-    for (int i = 0; i < kLinks; ++i) t.symlink(folder + "link" + std::to_string(i), t.at(folder + "sub0"));
+    for (int i = 0; i < kLinks; ++i)
+      t.symlink(folder + "link" + std::to_string(i), t.at(folder + "sub0"));
     bytes += 1000 * kSubfolders;
   }
   for (unsigned workers : {1u, 2u, 8u}) {
@@ -120,7 +121,8 @@ TEST(Totals, LargeFoldersExaminedTogetherKeepEveryEntry) {
     for (int d = 0; d < kFolders; ++d) {
       const scan::Node& big = r.nodes[child_named(r, 0, "big" + std::to_string(d))];
       EXPECT_EQ(big.child_count, static_cast<std::uint32_t>(kFiles + kSubfolders));
-      for (scan::NodeIndex c : scan::children_of(r.nodes, child_named(r, 0, "big" + std::to_string(d)))) {
+      for (scan::NodeIndex c :
+           scan::children_of(r.nodes, child_named(r, 0, "big" + std::to_string(d)))) {
         const std::string_view name = scan::node_name(r.nodes[c]);
         ASSERT_FALSE(name.starts_with("link")) << name;
         ASSERT_EQ(r.nodes[c].is_dir, name.starts_with("sub")) << name;
@@ -157,7 +159,8 @@ TEST(WorkerCount, ProcessorCountIsClampedToTwoToEight) {
   const struct {
     unsigned processors, workers;
   } cases[] = {{0, 4}, {1, 2}, {2, 2}, {3, 3}, {6, 6}, {8, 8}, {16, 8}, {1024, 8}};
-  for (const auto& c : cases) EXPECT_EQ(scan::worker_count(c.processors), c.workers) << c.processors;
+  for (const auto& c : cases)
+    EXPECT_EQ(scan::worker_count(c.processors), c.workers) << c.processors;
 }
 
 // Sparse files on a tmpfs claim 2^63 - 1 bytes each: two fit in a total,

@@ -85,8 +85,8 @@ TEST(SelftestChecks, FullPathIsComparedWithTheTestFolderNotWithTheResult) {
   // A result that names another root builds every full path on it: that must fail.
   const std::string sep(1, platform::kSeparator);
   result.root_path = temp.path() + sep + "elsewhere";
-  EXPECT_EQ(full_path_line(result, root_text),
-            "[失敗] 完整路徑組得回來　要 " + root_text + sep + "b" + sep + "sub" + sep + "five.bin");
+  EXPECT_EQ(full_path_line(result, root_text), "[失敗] 完整路徑組得回來　要 " + root_text + sep +
+                                                   "b" + sep + "sub" + sep + "five.bin");
 }
 
 }  // namespace

@@ -16,14 +16,14 @@ struct FloatCase {
 };
 
 const FloatCase kFloats[] = {
-    {480000.0f, "480000"},         // no exponent, no ".0"
-    {6.2831855f, "6.2831855"},     // 2π as a float
-    {0.45454547f, "0.45454547"},   // 5/11
+    {480000.0f, "480000"},        // no exponent, no ".0"
+    {6.2831855f, "6.2831855"},    // 2π as a float
+    {0.45454547f, "0.45454547"},  // 5/11
     {218181.81f, "218181.81"},
     {0.0f, "0"},
     {1.0f, "1"},
     {-2.5f, "-2.5"},
-    {0.0001f, "0.0001"},           // small: leading zeros, not 1e-04
+    {0.0001f, "0.0001"},  // small: leading zeros, not 1e-04
     {1e20f, "100000000000000000000"},
     {16777216.0f, "16777216"},
 };
@@ -36,7 +36,8 @@ TEST(SelftestDetails, NameListQuotesAndEscapes) {
   const std::vector<std::string_view> none;
   EXPECT_EQ(selftest::quoted_name_list(none), "[]");
   const std::vector<std::string_view> names = {"b", "a", "c.bin", "空白,逗號", "q\"\\"};
-  EXPECT_EQ(selftest::quoted_name_list(names), "[\"b\", \"a\", \"c.bin\", \"空白,逗號\", \"q\\\"\\\\\"]");
+  EXPECT_EQ(selftest::quoted_name_list(names),
+            "[\"b\", \"a\", \"c.bin\", \"空白,逗號\", \"q\\\"\\\\\"]");
 }
 
 TEST(SelftestDetails, SummaryNamesTheFailureCount) {
@@ -44,7 +45,8 @@ TEST(SelftestDetails, SummaryNamesTheFailureCount) {
     std::uint32_t failures;
     const char* line;
   };
-  for (const Case& c : {Case{0, "自我檢查全部通過\n"}, Case{1, "自我檢查有 1 項失敗\n"}, Case{12, "自我檢查有 12 項失敗\n"}}) {
+  for (const Case& c : {Case{0, "自我檢查全部通過\n"}, Case{1, "自我檢查有 1 項失敗\n"},
+                        Case{12, "自我檢查有 12 項失敗\n"}}) {
     std::ostringstream out;
     selftest::Report report{&out, c.failures};
     selftest::report_summary(report);

@@ -88,7 +88,8 @@ TEST(SelftestRun, UnwritableTemporaryFolderStopsBeforeAnyCheck) {
   const ProgramRun run = run_veloran({"--selftest"}, {{"TMPDIR", "/proc"}});
   EXPECT_GT(run.exit_code, 0) << "a crash or success is wrong here";
   EXPECT_EQ(run.out, "") << "no check line may be printed";
-  EXPECT_NE(run.err.find("/proc/veloran_selftest_" + std::to_string(run.pid)), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/proc/veloran_selftest_" + std::to_string(run.pid)), std::string::npos)
+      << run.err;
   EXPECT_FALSE(std::filesystem::exists("/proc/veloran_selftest_" + std::to_string(run.pid)));
 }
 
@@ -100,7 +101,8 @@ TEST(SelftestRun, MissingTemporaryFolderStopsBeforeAnyCheckAndIsNotMade) {
   const ProgramRun run = run_veloran({"--selftest"}, {{"TMPDIR", missing.string()}});
   EXPECT_EQ(run.exit_code, 255) << run.out << run.err;
   EXPECT_EQ(run.out, "") << "no check line may be printed";
-  EXPECT_NE(run.err.find((missing / ("veloran_selftest_" + std::to_string(run.pid))).string()), std::string::npos)
+  EXPECT_NE(run.err.find((missing / ("veloran_selftest_" + std::to_string(run.pid))).string()),
+            std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find(std::strerror(ENOENT)), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(temp.root())) << "made below " << temp.path();

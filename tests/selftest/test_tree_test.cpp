@@ -23,7 +23,8 @@ std::string contents(const fs::path& file) {
 }
 
 std::string rel(std::string_view a, std::string_view b, std::string_view c) {
-  return std::string(a) + platform::kSeparator + std::string(b) + platform::kSeparator + std::string(c);
+  return std::string(a) + platform::kSeparator + std::string(b) + platform::kSeparator +
+         std::string(c);
 }
 
 TEST(SelftestTree, WriteTestFileMakesTheFoldersAndReplacesOldContent) {

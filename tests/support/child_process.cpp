@@ -19,8 +19,9 @@ std::vector<char*> argument_pointers(std::vector<std::string>& texts) {
   return out;
 }
 
-std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides,
-                                          const std::vector<std::string>& removed) {
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& overrides,
+    const std::vector<std::string>& removed) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -35,7 +36,8 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
 }
 
 ProgramRun run_program(const std::vector<std::string>& argv,
-                       const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds limit) {
+                       const std::vector<std::pair<std::string, std::string>>& env,
+                       std::chrono::seconds limit) {
   ProgramRun run;
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return run;
@@ -55,8 +57,8 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   pid_t pid = 0;
   // A bare name is looked up on PATH, as a shell would (but with no shell).
   const bool bare = args[0].find('/') == std::string::npos;
-  const int spawned = (bare ? posix_spawnp : posix_spawn)(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(),
-                                                          env_ptrs.data());
+  const int spawned = (bare ? posix_spawnp : posix_spawn)(&pid, args[0].c_str(), &actions, nullptr,
+                                                          arg_ptrs.data(), env_ptrs.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -73,7 +75,8 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   std::string* sinks[2] = {&run.out, &run.err};
   int open_fds = 2;
   while (open_fds > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       run.timed_out = true;
       break;
@@ -97,8 +100,10 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   while (!run.timed_out) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (std::chrono::steady_clock::now() >= deadline) run.timed_out = true;
-    else usleep(10000);
+    if (std::chrono::steady_clock::now() >= deadline)
+      run.timed_out = true;
+    else
+      usleep(10000);
   }
   if (run.timed_out) {
     kill(pid, SIGKILL);

@@ -32,7 +32,8 @@ std::vector<char*> argument_pointers(std::vector<std::string>& texts);
 
 // The environment with each name=value of overrides set or replaced, and
 // every name in removed left out.
-std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides,
-                                          const std::vector<std::string>& removed = {});
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& overrides,
+    const std::vector<std::string>& removed = {});
 
 }  // namespace testsupport

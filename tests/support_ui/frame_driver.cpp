@@ -37,10 +37,11 @@ FrameDriver::FrameDriver(ImVec2 display) {
   io.DeltaTime = 1.0f / 60.0f;
   // The keys ImGui looks at, in GLFW's numbers as the shell's backend maps them.
   const std::pair<ImGuiKey, int> keys[] = {
-      {ImGuiKey_Tab, GLFW_KEY_TAB},       {ImGuiKey_LeftArrow, GLFW_KEY_LEFT}, {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
-      {ImGuiKey_UpArrow, GLFW_KEY_UP},    {ImGuiKey_DownArrow, GLFW_KEY_DOWN}, {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
-      {ImGuiKey_Space, GLFW_KEY_SPACE},   {ImGuiKey_Enter, GLFW_KEY_ENTER},    {ImGuiKey_Escape, GLFW_KEY_ESCAPE},
-      {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER}};
+      {ImGuiKey_Tab, GLFW_KEY_TAB},          {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
+      {ImGuiKey_RightArrow, GLFW_KEY_RIGHT}, {ImGuiKey_UpArrow, GLFW_KEY_UP},
+      {ImGuiKey_DownArrow, GLFW_KEY_DOWN},   {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
+      {ImGuiKey_Space, GLFW_KEY_SPACE},      {ImGuiKey_Enter, GLFW_KEY_ENTER},
+      {ImGuiKey_Escape, GLFW_KEY_ESCAPE},    {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER}};
   for (const auto& [key, glfw] : keys) io.KeyMap[key] = glfw;
   app::ui::enable_keyboard(io);
   fonts_ = app::ui::install_fonts(io);
@@ -67,8 +68,10 @@ app::FrameRequests FrameDriver::frame(app::App& app, app::FrameInput input, doub
     const bool down = e.action != InputEvent::Action::Release;
     if (e.kind == InputEvent::Kind::MouseButton && e.code >= 0 && e.code < 5) {
       buttons_[e.code] = down;
-      if (e.code == GLFW_MOUSE_BUTTON_4 && e.action == InputEvent::Action::Press) input.back_button_pressed = true;
-    } else if (e.kind == InputEvent::Kind::Key && e.code >= 0 && e.code < IM_ARRAYSIZE(io.KeysDown)) {
+      if (e.code == GLFW_MOUSE_BUTTON_4 && e.action == InputEvent::Action::Press)
+        input.back_button_pressed = true;
+    } else if (e.kind == InputEvent::Kind::Key && e.code >= 0 &&
+               e.code < IM_ARRAYSIZE(io.KeysDown)) {
       io.KeysDown[e.code] = down;
       if (e.code == GLFW_KEY_BACKSPACE && down) input.backspace_pressed = true;
     } else if (e.kind == InputEvent::Kind::Character) {

@@ -31,7 +31,8 @@ using layouttest::index_of;
 using layouttest::make_tree;
 
 // An App with the tree as its result ("/data"), its entry animation long over.
-inline app::App app_showing(const std::vector<Entry>& entries, app::ViewMode view = app::ViewMode::Treemap) {
+inline app::App app_showing(const std::vector<Entry>& entries,
+                            app::ViewMode view = app::ViewMode::Treemap) {
   app::App a;
   scan::ScanResult r;
   r.nodes = make_tree(entries);
@@ -75,7 +76,8 @@ void in_frame(testui::FrameDriver& driver, Paint paint) {
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::Begin("##pass_test", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings);
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoSavedSettings);
   paint(ImGui::GetWindowDrawList());
   ImGui::End();
   ImGui::Render();
@@ -104,7 +106,8 @@ inline const app::ui::DrawnText* drawn_text(std::string_view text, float size_pt
 }
 
 // Vertices [from, end) of list that carry the colour.
-inline std::vector<ImVec2> vertices_of_color(const ImDrawList* list, int from, app::ui::Rgba color) {
+inline std::vector<ImVec2> vertices_of_color(const ImDrawList* list, int from,
+                                             app::ui::Rgba color) {
   const ImU32 c = app::ui::imgui_color(color);
   std::vector<ImVec2> out;
   for (int i = from; i < list->VtxBuffer.Size; ++i)
@@ -152,7 +155,8 @@ inline void check_and_collect(const ImDrawData& data, bool vertex_offsets, Paint
       ASSERT_EQ(cmd.ElemCount % 3, 0u);
       for (unsigned k = cmd.IdxOffset; k < cmd.IdxOffset + cmd.ElemCount; ++k) {
         const unsigned v = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k)];
-        ASSERT_LT(v, static_cast<unsigned>(list.VtxBuffer.Size)) << "index outside the vertex range";
+        ASSERT_LT(v, static_cast<unsigned>(list.VtxBuffer.Size))
+            << "index outside the vertex range";
         const ImDrawVert& vert = list.VtxBuffer[static_cast<int>(v)];
         word(vert.pos.x);
         word(vert.pos.y);
@@ -173,8 +177,10 @@ inline void check_and_collect(const ImDrawData& data, bool vertex_offsets, Paint
 // renderer flag cleared): both paint the same triangles, colours, clips and
 // order, b's in draw lists its 16-bit indices can reach. Returns b's draw
 // data and the triangles painted.
-inline std::pair<const ImDrawData*, std::size_t> paint_both(testui::FrameDriver& with_offsets, app::App& a,
-                                                            testui::FrameDriver& without_offsets, app::App& b) {
+inline std::pair<const ImDrawData*, std::size_t> paint_both(testui::FrameDriver& with_offsets,
+                                                            app::App& a,
+                                                            testui::FrameDriver& without_offsets,
+                                                            app::App& b) {
   with_offsets.frame(a);
   Painted reference;
   check_and_collect(*ImGui::GetDrawData(), true, reference);

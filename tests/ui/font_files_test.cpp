@@ -26,8 +26,10 @@ class ScopedFontconfigFile {
     setenv("FONTCONFIG_FILE", path.c_str(), 1);
   }
   ~ScopedFontconfigFile() {
-    if (old_) setenv("FONTCONFIG_FILE", old_->c_str(), 1);
-    else unsetenv("FONTCONFIG_FILE");
+    if (old_)
+      setenv("FONTCONFIG_FILE", old_->c_str(), 1);
+    else
+      unsetenv("FONTCONFIG_FILE");
   }
   ScopedFontconfigFile(const ScopedFontconfigFile&) = delete;
   ScopedFontconfigFile& operator=(const ScopedFontconfigFile&) = delete;

@@ -64,7 +64,8 @@ unsigned long coverage(const ImFontGlyph& g) {
   atlas->GetTexDataAsAlpha8(&alpha, &w, &h);
   unsigned long sum = 0;
   for (int y = static_cast<int>(g.V0 * h); y < static_cast<int>(g.V1 * h); ++y)
-    for (int x = static_cast<int>(g.U0 * w); x < static_cast<int>(g.U1 * w); ++x) sum += alpha[y * w + x];
+    for (int x = static_cast<int>(g.U0 * w); x < static_cast<int>(g.U1 * w); ++x)
+      sum += alpha[y * w + x];
   return sum;
 }
 
@@ -76,9 +77,11 @@ TEST(Fonts, EveryInterfaceTextHasItsGlyphsAtEverySize) {
   for (float size : app::ui::kBakedSizesPt) {
     ImFont* font = app::ui::font_for(size);
     EXPECT_FLOAT_EQ(font->FontSize, size);
-    std::vector<std::string_view> texts(std::begin(app::ui::kInterfaceTexts), std::end(app::ui::kInterfaceTexts));
-    for (const platform::VolumeKind kind : {platform::VolumeKind::Unknown, platform::VolumeKind::Removable,
-                                            platform::VolumeKind::Remote, platform::VolumeKind::Optical})
+    std::vector<std::string_view> texts(std::begin(app::ui::kInterfaceTexts),
+                                        std::end(app::ui::kInterfaceTexts));
+    for (const platform::VolumeKind kind :
+         {platform::VolumeKind::Unknown, platform::VolumeKind::Removable,
+          platform::VolumeKind::Remote, platform::VolumeKind::Optical})
       texts.push_back(platform::volume_kind_word(kind));
     for (std::string_view text : texts) {
       for (ImWchar c : toolkit_chars(text, size)) {
@@ -98,7 +101,8 @@ TEST(Fonts, NearestBakedSizeServesOthers) {
   const struct {
     float asked, baked;
   } cases[] = {{14.5f, 14.5f}, {14.6f, 14.5f}, {16.2f, 17.0f}, {8.0f, 11.5f}, {40.0f, 22.0f}};
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(app::ui::font_for(c.asked)->FontSize, c.baked) << c.asked;
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(app::ui::font_for(c.asked)->FontSize, c.baked) << c.asked;
   EXPECT_EQ(ImGui::GetIO().FontDefault, app::ui::font_for(app::ui::kBodyPt));
 }
 
@@ -140,7 +144,7 @@ TEST(Fonts, ARebuildIsBakedApartAndSwappedInBetweenFrames) {
   auto woken = std::make_shared<std::promise<void>>();
   std::future<void> ready = woken->get_future();
   app::ui::start_font_rebuild(io, [woken] { woken->set_value(); });
-  EXPECT_EQ(io.Fonts, old_atlas);  // frames meanwhile draw with the old atlas
+  EXPECT_EQ(io.Fonts, old_atlas);   // frames meanwhile draw with the old atlas
   app::ui::text_size(13.0f, name);  // being baked: not noted again
   app::ui::start_font_rebuild(io);  // nor a second bake started
   const std::string later = "鑾📂";  // met meanwhile, one above U+FFFF: left for the next rebuild
@@ -229,10 +233,16 @@ TEST(Fonts, OtherCharactersAboveTheBmpInNames) {
   EXPECT_EQ(toolkit_chars("\xF0\x90\x80\x80", 12.0f), std::vector<ImWchar>{0xFFFD});  // U+10000
   // Selectors and joiners draw nothing; text in the private-use area is not ours.
   EXPECT_EQ(toolkit_chars("❤️", 12.0f), std::vector<ImWchar>{0x2764});
-  EXPECT_EQ(toolkit_chars("a\xE2\x80\x8D" "b", 12.0f), (std::vector<ImWchar>{'a', 'b'}));
+  EXPECT_EQ(toolkit_chars("a\xE2\x80\x8D"
+                          "b",
+                          12.0f),
+            (std::vector<ImWchar>{'a', 'b'}));
   EXPECT_EQ(toolkit_chars("\xEE\x80\x80", 12.0f), std::vector<ImWchar>{0xFFFD});  // U+E000
   // Malformed UTF-8 and control characters show as U+FFFD.
-  EXPECT_EQ(toolkit_chars("a\xFF" "b\x01", 12.0f), (std::vector<ImWchar>{'a', 0xFFFD, 'b', 0xFFFD}));
+  EXPECT_EQ(toolkit_chars("a\xFF"
+                          "b\x01",
+                          12.0f),
+            (std::vector<ImWchar>{'a', 0xFFFD, 'b', 0xFFFD}));
 }
 
 TEST(Fonts, TheFrameLogKeepsTextsAsGiven) {

@@ -179,7 +179,7 @@ TEST(FrameUpdate, LayoutKeyCoordinatesTruncateAndSaturate) {
   const struct {
     float in;
     std::int32_t out;
-  } cases[] = {{10.9f, 10},       {-10.9f, -10}, {0.0f, 0},
+  } cases[] = {{10.9f, 10},       {-10.9f, -10},      {0.0f, 0},
                {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& c : cases) EXPECT_EQ(app::key_coordinate(c.in), c.out) << c.in;
 }
@@ -303,7 +303,8 @@ TEST(Screenshot, AFullDiskIsReportedWithTheSystemsText) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     testing::internal::CaptureStdout();
     app::save_screenshot_png("/dev/full", done, *image);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("截圖存檔失敗：") + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("截圖存檔失敗：") + std::strerror(ENOSPC) + "\n");
     EXPECT_TRUE(done->load());
   }
 }

@@ -49,7 +49,8 @@ bool row_outlined(std::string_view text) {
   const auto t = drawn(text);
   if (!t) return false;
   const ImVec2 end = testpanels::text_end(*t);
-  return testpanels::vertex_coloured(ImVec2(t->pos.x - 12.0f, t->pos.y - 7.0f), ImVec2(end.x + 600.0f, end.y + 7.0f),
+  return testpanels::vertex_coloured(ImVec2(t->pos.x - 12.0f, t->pos.y - 7.0f),
+                                     ImVec2(end.x + 600.0f, end.y + 7.0f),
                                      app::ui::kActiveButton.outline);
 }
 
@@ -60,7 +61,8 @@ bool button_filled(std::string_view text, app::ui::Rgba c) {
   const auto t = drawn(text);
   if (!t) return false;
   const ImVec2 end = testpanels::text_end(*t);
-  return testpanels::vertex_coloured(ImVec2(t->pos.x - 10.0f, t->pos.y), ImVec2(end.x + 10.0f, end.y), c);
+  return testpanels::vertex_coloured(ImVec2(t->pos.x - 10.0f, t->pos.y),
+                                     ImVec2(end.x + 10.0f, end.y), c);
 }
 
 ImVec2 at_text(std::string_view text) {
@@ -95,7 +97,8 @@ TEST(FastClick, APressAndReleaseTogetherClickAndTheResultIsDrawn) {
         break;
       case Shows::Switch:
         EXPECT_EQ(s.app.color_mode, app::ColorMode::Heat);
-        EXPECT_TRUE(button_filled("冷熱配色", app::ui::kSelectedButton.fill)) << "the switch is not drawn selected";
+        EXPECT_TRUE(button_filled("冷熱配色", app::ui::kSelectedButton.fill))
+            << "the switch is not drawn selected";
         break;
       case Shows::Menu:
         EXPECT_EQ(s.app.menu_target, s.child(0, "beta"));

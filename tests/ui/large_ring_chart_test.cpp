@@ -22,8 +22,10 @@ app::App app_with_full_rings() {
   for (int f = 0; f < 500; ++f) {
     std::vector<Entry> subs;
     for (int s = 0; s < 2; ++s)
-      subs.push_back(folder("sub-" + std::to_string(s),
-                            {folder("c1", {folder("c2", {folder("c3", {folder("c4", {file("data.bin", 1000 + f)})})})})}));
+      subs.push_back(folder(
+          "sub-" + std::to_string(s),
+          {folder("c1",
+                  {folder("c2", {folder("c3", {folder("c4", {file("data.bin", 1000 + f)})})})})}));
     top.push_back(folder("folder-" + std::to_string(f), std::move(subs)));
   }
   return charttest::app_showing(top, app::ViewMode::Ring);
@@ -33,7 +35,8 @@ TEST(LargeRingChartFrame, PaintsTheSameWithAndWithoutVertexOffsets) {
   testui::FrameDriver with_offsets;
   testui::FrameDriver without_offsets;
   ImGui::SetCurrentContext(without_offsets.context());
-  ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3.0 fallback
+  ImGui::GetIO().BackendFlags &=
+      ~ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3.0 fallback
 
   app::App a = app_with_full_rings();
   app::App b = app_with_full_rings();

@@ -33,13 +33,15 @@ struct Output {
 Output output_since(const ImDrawList* list, int v, int i) {
   Output out;
   out.vertices.assign(list->VtxBuffer.Data + v, list->VtxBuffer.Data + list->VtxBuffer.Size);
-  for (int k = i; k < list->IdxBuffer.Size; ++k) out.indices.push_back(list->IdxBuffer[k] - static_cast<unsigned>(v));
+  for (int k = i; k < list->IdxBuffer.Size; ++k)
+    out.indices.push_back(list->IdxBuffer[k] - static_cast<unsigned>(v));
   return out;
 }
 
 bool same_vertices(const Output& a, const Output& b) {
   return a.vertices.size() == b.vertices.size() &&
-         std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(ImDrawVert)) == 0;
+         std::memcmp(a.vertices.data(), b.vertices.data(),
+                     a.vertices.size() * sizeof(ImDrawVert)) == 0;
 }
 
 TEST(RoundedFill, MatchesImGuisRoundedRectangleBitForBit) {
@@ -49,10 +51,12 @@ TEST(RoundedFill, MatchesImGuisRoundedRectangleBitForBit) {
   // Around ImGui's clamp (half a side less one point) and its arc sample
   // counts (radius up to 1, up to 2, up to 3), at fractional positions.
   const Case cases[] = {
-      {10.3f, 20.7f, 3.8f, 6.1f, 2},   {10.3f, 20.7f, 3.8f, 6.1f, 3},   {5.5f, 5.5f, 2.0f, 9.0f, 2},
-      {5.5f, 5.5f, 1.2f, 1.7f, 3},     {7.1f, 3.9f, 2.3f, 2.9f, 2},     {7.1f, 3.9f, 4.0f, 4.0f, 2},
-      {100.25f, 40.5f, 5.2f, 30.0f, 2}, {100.25f, 40.5f, 5.9f, 7.3f, 3}, {33.3f, 44.4f, 300.0f, 200.0f, 3},
-      {33.3f, 44.4f, 300.0f, 200.0f, 2}, {0.0f, 0.0f, 0.0f, 0.0f, 2},    {9.0f, 9.0f, 0.0f, 12.0f, 2},
+      {10.3f, 20.7f, 3.8f, 6.1f, 2},     {10.3f, 20.7f, 3.8f, 6.1f, 3},
+      {5.5f, 5.5f, 2.0f, 9.0f, 2},       {5.5f, 5.5f, 1.2f, 1.7f, 3},
+      {7.1f, 3.9f, 2.3f, 2.9f, 2},       {7.1f, 3.9f, 4.0f, 4.0f, 2},
+      {100.25f, 40.5f, 5.2f, 30.0f, 2},  {100.25f, 40.5f, 5.9f, 7.3f, 3},
+      {33.3f, 44.4f, 300.0f, 200.0f, 3}, {33.3f, 44.4f, 300.0f, 200.0f, 2},
+      {0.0f, 0.0f, 0.0f, 0.0f, 2},       {9.0f, 9.0f, 0.0f, 12.0f, 2},
       {512.7f, 300.1f, 59.0f, 21.0f, 2}, {1.0f, 1.0f, 8.0f, 3.0f, 3},
   };
   testui::FrameDriver driver;
@@ -69,7 +73,8 @@ TEST(RoundedFill, MatchesImGuisRoundedRectangleBitForBit) {
       app::ui::fill_rounded_rect(cache, list, a, b, col, c.radius);
       const Output ours = output_since(list, v, i);
       EXPECT_FALSE(ours.vertices.empty());
-      EXPECT_TRUE(same_vertices(imgui, ours)) << imgui.vertices.size() << " vertices, ours " << ours.vertices.size();
+      EXPECT_TRUE(same_vertices(imgui, ours))
+          << imgui.vertices.size() << " vertices, ours " << ours.vertices.size();
       EXPECT_EQ(imgui.indices, ours.indices);
     }
   });
@@ -100,7 +105,8 @@ TEST(TileColors, EqualNodeColorWhateverTheMemoHolds) {
   // Nodes whose jitter hashes share their top bits, keys and depths beyond
   // what the memo tells apart by slot, visited twice in different orders.
   std::vector<Entry> entries;
-  for (int i = 0; i < 300; ++i) entries.push_back(file(numbered("f", i), 1000 + static_cast<std::uint64_t>(i)));
+  for (int i = 0; i < 300; ++i)
+    entries.push_back(file(numbered("f", i), 1000 + static_cast<std::uint64_t>(i)));
   const scan::NodeTree tree = charttest::make_tree(entries);
   const double root = static_cast<double>(tree[0].size);
   std::vector<layout::TreemapTile> tiles;
@@ -119,9 +125,9 @@ TEST(TileColors, EqualNodeColorWhateverTheMemoHolds) {
     for (int round = 0; round < 2; ++round) {
       for (std::size_t k = 0; k < tiles.size(); ++k) {
         const layout::TreemapTile& t = tiles[round == 0 ? k : tiles.size() - 1 - k];
-        const ImU32 want = app::ui::imgui_color(app::ui::from_layout(layout::node_color(
-            mode, app::ViewMode::Treemap, t.color_key, t.depth, t.is_dir, t.node,
-            static_cast<double>(tree[t.node].size) / root)));
+        const ImU32 want = app::ui::imgui_color(app::ui::from_layout(
+            layout::node_color(mode, app::ViewMode::Treemap, t.color_key, t.depth, t.is_dir, t.node,
+                               static_cast<double>(tree[t.node].size) / root)));
         ASSERT_EQ(app::views::tile_fill_color(memo, mode, t, tree[t.node], root), want)
             << "node " << t.node << " depth " << int{t.depth} << " mode " << int(mode);
       }
@@ -141,7 +147,8 @@ TEST(TileColors, EqualNodeColorOverARealLayout) {
       for (int i = 0; i < 12; ++i) {
         std::uint64_t size = 1;
         for (int p = 0; p < (i * 7 + f + d) % 31; ++p) size *= 2;
-        here.push_back(file(numbered("f", f * 1000 + d * 100 + i), size + static_cast<std::uint64_t>(i)));
+        here.push_back(
+            file(numbered("f", f * 1000 + d * 100 + i), size + static_cast<std::uint64_t>(i)));
       }
       level = std::move(here);
     }
@@ -164,11 +171,12 @@ TEST(TileColors, EqualNodeColorOverARealLayout) {
   for (const app::ColorMode mode : {app::ColorMode::Branch, app::ColorMode::Heat}) {
     app::views::TileColorMemo memo;
     for (const layout::TreemapTile& t : tiles) {
-      const ImU32 want = app::ui::imgui_color(app::ui::from_layout(layout::node_color(
-          mode, app::ViewMode::Treemap, t.color_key, t.depth, t.is_dir, t.node,
-          static_cast<double>(tree[t.node].size) / root)));
+      const ImU32 want = app::ui::imgui_color(app::ui::from_layout(
+          layout::node_color(mode, app::ViewMode::Treemap, t.color_key, t.depth, t.is_dir, t.node,
+                             static_cast<double>(tree[t.node].size) / root)));
       ASSERT_EQ(app::views::tile_fill_color(memo, mode, t, tree[t.node], root), want)
-          << "node " << t.node << " key " << t.color_key << " depth " << int{t.depth} << " mode " << int(mode);
+          << "node " << t.node << " key " << t.color_key << " depth " << int{t.depth} << " mode "
+          << int(mode);
     }
   }
 }
@@ -180,7 +188,8 @@ app::App app_at_the_tile_cap() {
   for (int f = 0; f < 4; ++f) {
     std::vector<Entry> files;
     for (int i = 0; i < 10'500; ++i)
-      files.push_back(file(numbered("file-", i), static_cast<std::uint64_t>(10000 + (i * 7919 + f * 104729) % 1000)));
+      files.push_back(file(numbered("file-", i),
+                           static_cast<std::uint64_t>(10000 + (i * 7919 + f * 104729) % 1000)));
     top.push_back(folder(numbered("folder-", f), std::move(files)));
   }
   for (int i = 0; i < 2; ++i) top.push_back(file(numbered("big-", i), 120'000'000));
@@ -192,7 +201,8 @@ TEST(LargeTreemapFrame, PaintsTheSameWithAndWithoutVertexOffsets) {
   testui::FrameDriver with_offsets(display);
   testui::FrameDriver without_offsets(display);
   ImGui::SetCurrentContext(without_offsets.context());
-  ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3.0 fallback
+  ImGui::GetIO().BackendFlags &=
+      ~ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3.0 fallback
 
   app::App a = app_at_the_tile_cap();
   app::App b = app_at_the_tile_cap();

@@ -18,7 +18,8 @@ struct StrokeCase {
   Rgba color;
 };
 
-void expect_strokes(const app::views::LogoShapes& shapes, const StrokeCase (&expected)[8], float width) {
+void expect_strokes(const app::views::LogoShapes& shapes, const StrokeCase (&expected)[8],
+                    float width) {
   ASSERT_EQ(shapes.strokes.size(), 8u);
   for (std::size_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(testing::Message() << "stroke " << i);
@@ -37,7 +38,7 @@ TEST(Logo, StillAtPhaseZeroInFullColour) {
   const auto shapes = logo_shapes(centre, 0.0f, 1.0f);
   // 2.4 / 0.03 lies just above 80 in single precision: 81 segments.
   const StrokeCase expected[8] = {
-      {58, {230, 57, 70, 255}},   {38, {104, 26, 32, 115}}, {82, {244, 162, 97, 255}},
+      {58, {230, 57, 70, 255}},   {38, {104, 26, 32, 115}},  {82, {244, 162, 97, 255}},
       {38, {110, 73, 44, 115}},   {45, {42, 157, 143, 255}}, {38, {19, 71, 64, 115}},
       {105, {69, 123, 157, 255}}, {38, {31, 55, 71, 115}},
   };
@@ -57,7 +58,7 @@ TEST(Logo, WelcomeScreenPhaseAndOpacity) {
   const ImVec2 centre(0, 0);
   const auto shapes = logo_shapes(centre, 0.37f, 0.55f);
   const StrokeCase expected[8] = {
-      {58, {127, 31, 39, 140}}, {38, {57, 14, 17, 63}}, {82, {134, 89, 53, 140}},
+      {58, {127, 31, 39, 140}}, {38, {57, 14, 17, 63}},  {82, {134, 89, 53, 140}},
       {38, {60, 40, 24, 63}},   {45, {23, 86, 79, 140}}, {38, {10, 39, 35, 63}},
       {105, {38, 68, 86, 140}}, {38, {17, 30, 39, 63}},
   };
@@ -66,7 +67,8 @@ TEST(Logo, WelcomeScreenPhaseAndOpacity) {
 
   // Odd arcs turn clockwise, even ones the other way.
   const float starts[4] = {0.7323f, -0.4882f, 0.3255f, -0.2034f};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(start_angle(shapes.strokes[2 * i], centre), starts[i], 1e-4) << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(start_angle(shapes.strokes[2 * i], centre), starts[i], 1e-4) << i;
 }
 
 TEST(Logo, InvisibleShapesAreStillAllThere) {

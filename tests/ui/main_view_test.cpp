@@ -16,7 +16,8 @@ using charttest::main_view_rect;
 
 scan::NodeIndex named(const scan::ScanResult& r, std::string_view name) {
   for (std::size_t i = 0; i < r.nodes.size(); ++i)
-    if (scan::node_name(r.nodes[static_cast<scan::NodeIndex>(i)]) == name) return static_cast<scan::NodeIndex>(i);
+    if (scan::node_name(r.nodes[static_cast<scan::NodeIndex>(i)]) == name)
+      return static_cast<scan::NodeIndex>(i);
   ADD_FAILURE() << "no node " << name;
   return 0;
 }
@@ -49,7 +50,8 @@ TEST(MainViewScreens, WelcomeBeforeAnythingIsScannedAndClicksDoNothing) {
   driver.frame(a);
   const ImVec2 c = main_view_rect().centre();
   expect_centred("按上面的磁碟，或「選資料夾」開始分析", 22.0f, ImVec2(c.x, c.y + 80));
-  expect_centred("掃完會把空間用量炸開成圖：越大的資料夾，佔的面積越大", 14.5f, ImVec2(c.x, c.y + 116));
+  expect_centred("掃完會把空間用量炸開成圖：越大的資料夾，佔的面積越大", 14.5f,
+                 ImVec2(c.x, c.y + 116));
   expect_centred("這支工具只看不動，不會刪除或搬移任何檔案", 14.5f, ImVec2(c.x, c.y + 140));
 
   driver.click(a, c);
@@ -76,7 +78,8 @@ class ProgressScreen : public testing::Test {
 };
 
 TEST_F(ProgressScreen, ShowsTheCountersAndTheCurrentFolder) {
-  app_.scan_started = app::Clock::now() + std::chrono::hours(1);  // a start in the future counts as 0
+  app_.scan_started =
+      app::Clock::now() + std::chrono::hours(1);  // a start in the future counts as 0
   driver_.frame(app_);
   const ImVec2 c = main_view_rect().centre();
   expect_centred("正在掃描 /data", 22.0f, ImVec2(c.x, c.y + 40));
@@ -116,8 +119,9 @@ TEST(MainViewScreens, AFolderOfEmptyFilesShowsTheNoticeNotAChart) {
 class LayoutCache : public testing::Test {
  protected:
   void SetUp() override {
-    app_ = charttest::app_showing({charttest::folder("a", {charttest::file("a1", 600), charttest::file("a2", 400)}),
-                                   charttest::file("b", 500), charttest::file("c", 300)});
+    app_ = charttest::app_showing(
+        {charttest::folder("a", {charttest::file("a1", 600), charttest::file("a2", 400)}),
+         charttest::file("b", 500), charttest::file("c", 300)});
     // Auto-sized panels settle in the first frames.
     for (int i = 0; i < 3; ++i) driver_.frame(app_);
     ASSERT_FALSE(app_.treemap_tiles.empty());

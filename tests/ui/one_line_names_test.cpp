@@ -47,20 +47,33 @@ TEST(OneLine, EveryControlCharacterBecomesOneReplacementCharacter) {
   } cases[] = {
       {"plain 名稱.txt", "plain 名稱.txt"},
       {"two\nlines", "two\xEF\xBF\xBDlines"},
-      {"tab\tcr\rnul", "tab\xEF\xBF\xBD" "cr\xEF\xBF\xBDnul"},
-      {std::string_view("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+      {"tab\tcr\rnul",
+       "tab\xEF\xBF\xBD"
+       "cr\xEF\xBF\xBDnul"},
+      {std::string_view("a\0b", 3),
+       "a\xEF\xBF\xBD"
+       "b"},
       {"del\x7F", "del\xEF\xBF\xBD"},
-      {"nel\xC2\x85" "csi\xC2\x9B", "nel\xEF\xBF\xBD" "csi\xEF\xBF\xBD"},
-      {"nbsp\xC2\xA0" "kept", "nbsp\xC2\xA0" "kept"},  // U+00A0 is no control
+      {"nel\xC2\x85"
+       "csi\xC2\x9B",
+       "nel\xEF\xBF\xBD"
+       "csi\xEF\xBF\xBD"},
+      {"nbsp\xC2\xA0"
+       "kept",
+       "nbsp\xC2\xA0"
+       "kept"},  // U+00A0 is no control
   };
-  for (const auto& c : cases) EXPECT_EQ(app::ui::one_line(c.in), c.out) << testing::PrintToString(c.in);
+  for (const auto& c : cases)
+    EXPECT_EQ(app::ui::one_line(c.in), c.out) << testing::PrintToString(c.in);
 }
 
 // A folder and files whose names hold a newline, a tab and a C1 control.
 constexpr const char* kFolder = "new\nline";
 constexpr const char* kFile = "tab\tbed\xC2\x85.bin";
 constexpr const char* kShownFolder = "new\xEF\xBF\xBDline";
-constexpr const char* kShownFile = "tab\xEF\xBF\xBD" "bed\xEF\xBF\xBD.bin";
+constexpr const char* kShownFile =
+    "tab\xEF\xBF\xBD"
+    "bed\xEF\xBF\xBD.bin";
 
 TEST(OneLine, NamesWithControlsAreDrawnOnOneLineEverywhere) {
   testsupport::TempTree tree;

@@ -58,8 +58,9 @@ TEST(SideList, ListsAtMost300ChildrenAndCountsTheRest) {
     EXPECT_EQ(rows_drawn(), 300);
     char largest[32];
     std::snprintf(largest, sizeof largest, "📄 f%04d", c.children - 1);
-    const auto first_row = std::find_if(ui::texts_this_frame().begin(), ui::texts_this_frame().end(),
-                                        [](const auto& t) { return t.size_pt == 14.0f; });
+    const auto first_row =
+        std::find_if(ui::texts_this_frame().begin(), ui::texts_this_frame().end(),
+                     [](const auto& t) { return t.size_pt == 14.0f; });
     ASSERT_NE(first_row, ui::texts_this_frame().end());
     EXPECT_EQ(first_row->text, largest) << "largest first";
     const auto line = remainder_line();
@@ -206,9 +207,9 @@ TEST(SideList, BarsShowTheSizeShareInTheRingChartColours) {
         const auto text = drawn(rows[i].text);
         ASSERT_TRUE(text);
         const scan::Node& n = r.nodes[rows[i].node];
-        const ui::Rgba c = ui::from_layout(layout::node_color(
-            mode, app::ViewMode::Ring, rows[i].position, 1, n.is_dir, rows[i].node,
-            static_cast<double>(n.size) / total));
+        const ui::Rgba c = ui::from_layout(
+            layout::node_color(mode, app::ViewMode::Ring, rows[i].position, 1, n.is_dir,
+                               rows[i].node, static_cast<double>(n.size) / total));
         const auto bar = x_extent(ui::fade(c, 0.45f), text->pos.y - 6, text->pos.y + 20);
         const auto strip = x_extent(c, text->pos.y - 6, text->pos.y + 20);
         ASSERT_TRUE(bar && strip) << rows[i].text;

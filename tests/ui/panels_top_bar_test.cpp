@@ -47,7 +47,9 @@ TEST(TopBar, RowHoldsTheDrivesTheControlsAndTheRestartWhenNotElevated) {
   };
   const Case cases[] = {
       {"no drives, elevated", {}, true, with({"磁碟"}, false)},
-      {"two drives, not elevated", {data, home}, false,
+      {"two drives, not elevated",
+       {data, home},
+       false,
        with({"磁碟", "/data 剩 1.00 KB", "/home 剩 2.00 KB"}, true)},
   };
   for (const Case& c : cases) {
@@ -179,7 +181,8 @@ TEST(TopBar, RestartButtonRecordsTheRestartReplacingAnEarlierAction) {
   ASSERT_TRUE(restart);
   frames.move_to(on(*restart));
   frames.frame(content);
-  EXPECT_TRUE(drawn("一般權限讀不到部分系統資料夾，算出來會比實際少。\n用系統管理員重開可以讀到更完整。"));
+  EXPECT_TRUE(
+      drawn("一般權限讀不到部分系統資料夾，算出來會比實際少。\n用系統管理員重開可以讀到更完整。"));
   frames.click(content, on(*restart));
   // The release frame recorded the restart over the GoUp.
   EXPECT_TRUE(action && std::holds_alternative<app::action::RestartAsAdmin>(*action));
@@ -224,9 +227,8 @@ TEST(TopBarInWindow, FolderPickerStartsAScanOfTheChosenFolderAndCancelDoesNothin
     app::App a = app::create_app(app::LaunchOptions{});
     driver.frame(a);
     driver.click(a, on(*drawn("📁 選資料夾…")));
-    EXPECT_EQ(fakes.args_of("zenity"),
-              (std::vector<std::string>{"--file-selection", "--directory",
-                                        "--title=選擇要分析的資料夾"}));
+    EXPECT_EQ(fakes.args_of("zenity"), (std::vector<std::string>{"--file-selection", "--directory",
+                                                                 "--title=選擇要分析的資料夾"}));
     if (c.scans) {
       EXPECT_TRUE(a.scan || a.result);
       EXPECT_EQ(a.root_path, folder);

@@ -12,8 +12,8 @@
 
 namespace {
 
-using app::ui::Rgba;
 using app::ui::Mesh;
+using app::ui::Rgba;
 using charttest::chart_frame;
 using charttest::drawn_text;
 using charttest::file;
@@ -31,7 +31,8 @@ TEST(RingMesh, StepsOfAtMostAFortiethOfARadian) {
     float span;
     std::size_t steps;
   };
-  const Case cases[] = {{0.02f, 1}, {0.025f, 1}, {0.026f, 2}, {layout::kFullTurnRad, 252}, {0.0f, 1}};
+  const Case cases[] = {
+      {0.02f, 1}, {0.025f, 1}, {0.026f, 2}, {layout::kFullTurnRad, 252}, {0.0f, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.span);
     Mesh mesh;
@@ -63,10 +64,12 @@ TEST(RingMesh, ASecondSegmentIndexesItsOwnVertices) {
 
 TEST(RingMesh, ALargeMeshIsHandedOverInSixteenBitRuns) {
   testui::FrameDriver driver;
-  ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3 renderer
+  ImGui::GetIO().BackendFlags |=
+      ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3 renderer
   Mesh mesh;
   for (int i = 0; i < 300; ++i)  // 151,800 vertices
-    app::views::push_ring_segment(mesh, ImVec2(400, 300), 10.0f + i, 11.0f + i, 0.0f, layout::kFullTurnRad,
+    app::views::push_ring_segment(mesh, ImVec2(400, 300), 10.0f + i, 11.0f + i, 0.0f,
+                                  layout::kFullTurnRad,
                                   Rgba{static_cast<std::uint8_t>(i), 0, 0, 255});
   std::vector<ImVec2> painted;
   int runs = 0;
@@ -78,8 +81,11 @@ TEST(RingMesh, ALargeMeshIsHandedOverInSixteenBitRuns) {
     for (int c = first_cmd; c < list->CmdBuffer.Size; ++c) {
       const ImDrawCmd& cmd = list->CmdBuffer[c];
       if (cmd.ElemCount > 0) ++runs;
-      for (unsigned int i = std::max(cmd.IdxOffset, first_idx); i < cmd.IdxOffset + cmd.ElemCount; ++i)
-        painted.push_back(list->VtxBuffer[static_cast<int>(cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)])].pos);
+      for (unsigned int i = std::max(cmd.IdxOffset, first_idx); i < cmd.IdxOffset + cmd.ElemCount;
+           ++i)
+        painted.push_back(
+            list->VtxBuffer[static_cast<int>(cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)])]
+                .pos);
     }
   });
   EXPECT_GE(runs, 3) << "151,800 vertices need at least three 16-bit runs";
@@ -110,26 +116,30 @@ class RingPass : public testing::Test {
                                      folder("abcdefghijklmnop", {file("x", 10)}),
                                      folder("abcdefghijklmnopq", {file("y", 10)})},
                                     app::ViewMode::Ring)) {
-    app_.ring_segments = {segment(node("a"), 0.0f, kQuarter, 1, true), segment(node("b"), kQuarter, 6.0f, 1, false),
+    app_.ring_segments = {segment(node("a"), 0.0f, kQuarter, 1, true),
+                          segment(node("b"), kQuarter, 6.0f, 1, false),
                           segment(node("a1"), 0.0f, kQuarter, 2, false)};
   }
-  scan::NodeIndex node(std::string_view name) const { return charttest::index_of(app_.result->nodes, name); }
+  scan::NodeIndex node(std::string_view name) const {
+    return charttest::index_of(app_.result->nodes, name);
+  }
 
   app::ChartHit run(float t, std::optional<ImVec2> hover = std::nullopt) {
     app::ChartHit hit;
     in_frame(driver_, [&](ImDrawList* list) {
       first_vertex_ = list->VtxBuffer.Size;
-      hit = app::views::ring_pass(app_, chart_frame(list, chart_, t, hover,
-                                                    static_cast<double>(app_.result->nodes[app_.view_root].size)));
+      hit = app::views::ring_pass(
+          app_, chart_frame(list, chart_, t, hover,
+                            static_cast<double>(app_.result->nodes[app_.view_root].size)));
       list_ = list;
     });
     return hit;
   }
   Rgba fill_of(const RingSegment& s) const {
-    return app::ui::from_layout(layout::node_color(app_.color_mode, app::ViewMode::Ring, s.color_key, s.depth, s.is_dir,
-                                                   s.node,
-                                                   static_cast<double>(app_.result->nodes[s.node].size) /
-                                                       static_cast<double>(app_.result->nodes[0].size)));
+    return app::ui::from_layout(layout::node_color(
+        app_.color_mode, app::ViewMode::Ring, s.color_key, s.depth, s.is_dir, s.node,
+        static_cast<double>(app_.result->nodes[s.node].size) /
+            static_cast<double>(app_.result->nodes[0].size)));
   }
 
   testui::FrameDriver driver_;
@@ -164,7 +174,9 @@ TEST_F(RingPass, PointerRingAndAngle) {
       {"the gap before ring 2 belongs to ring 2", {400, 400 - gap2}, "a1"},
       {"ring 2 where no segment lies", {400, 400 + g_.hole + 1.5f * g_.ring_width}, std::nullopt},
       {"ring 3, deeper than the tree", {400, 400 - (g_.hole + 2.5f * g_.ring_width)}, std::nullopt},
-      {"past the last segment's end", {400 - ring1 * std::sin(0.2f), 400 - ring1 * std::cos(0.2f)}, std::nullopt},
+      {"past the last segment's end",
+       {400 - ring1 * std::sin(0.2f), 400 - ring1 * std::cos(0.2f)},
+       std::nullopt},
       {"outside R", {400, 400 - 396}, std::nullopt},
       {"the hole", {400 + 80, 400}, std::nullopt, true},
   };
@@ -190,7 +202,7 @@ TEST_F(RingPass, TheCentreNamesTheFolderOnView) {
   };
   const Case cases[] = {
       {"root", "root", false},
-      {"abcdefghijklmnop", "abcdefghijklmnop", true},     // 16 characters: whole
+      {"abcdefghijklmnop", "abcdefghijklmnop", true},    // 16 characters: whole
       {"abcdefghijklmnopq", "abcdefghijklmnop…", true},  // 17: cut to 16 and "…"
   };
   for (const Case& c : cases) {
@@ -200,7 +212,8 @@ TEST_F(RingPass, TheCentreNamesTheFolderOnView) {
     const app::ui::DrawnText* name = drawn_text(c.name);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->size_pt, 14.0f);
-    const app::ui::DrawnText* size = drawn_text(layout::format_size(app_.result->nodes[app_.view_root].size));
+    const app::ui::DrawnText* size =
+        drawn_text(layout::format_size(app_.result->nodes[app_.view_root].size));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->size_pt, 20.0f);
     const app::ui::DrawnText* hint = drawn_text("⬆ 點這裡回上一層");
@@ -236,14 +249,16 @@ TEST_F(RingPass, LabelsOnlyOnceSettledAndShortenedToFit) {
   EXPECT_GE(app::ui::code_point_count(kept), 2u);
   EXPECT_LE(app::ui::text_size(12.0f, label).x, usable);
   EXPECT_EQ(app::views::ring_label_text("ab", usable), "ab");
-  EXPECT_EQ(app::views::ring_label_text(long_name, 20.0f), "") << "fewer than 2 characters: no label";
+  EXPECT_EQ(app::views::ring_label_text(long_name, 20.0f), "")
+      << "fewer than 2 characters: no label";
 }
 
 TEST_F(RingPass, HoverAndTheListRowBrightenOnlyOnceSettled) {
   const RingSegment& a = app_.ring_segments[0];
   const Rgba base = fill_of(a);
   auto toward_white = [](std::uint8_t c) {
-    return static_cast<std::uint8_t>(static_cast<float>(c) + (255.0f - static_cast<float>(c)) * 0.38f);
+    return static_cast<std::uint8_t>(static_cast<float>(c) +
+                                     (255.0f - static_cast<float>(c)) * 0.38f);
   };
   const Rgba bright{toward_white(base.r), toward_white(base.g), toward_white(base.b), 255};
   ASSERT_NE(bright, base);

@@ -17,7 +17,8 @@ using app::views::tooltip_lines;
 
 scan::NodeIndex named(const scan::ScanResult& r, std::string_view name) {
   for (std::size_t i = 0; i < r.nodes.size(); ++i)
-    if (scan::node_name(r.nodes[static_cast<scan::NodeIndex>(i)]) == name) return static_cast<scan::NodeIndex>(i);
+    if (scan::node_name(r.nodes[static_cast<scan::NodeIndex>(i)]) == name)
+      return static_cast<scan::NodeIndex>(i);
   ADD_FAILURE() << "no node " << name;
   return 0;
 }
@@ -121,7 +122,8 @@ TEST_F(ChartTooltip, FollowsThePointerOnceTheChartHasSettled) {
   const ImVec2 p = tile_centre("big.bin");
   driver_.move_to(p);
   driver_.frame(app_);
-  EXPECT_EQ(charttest::drawn_text("📄 big.bin", 15.0f), nullptr) << "no tooltip while the chart grows";
+  EXPECT_EQ(charttest::drawn_text("📄 big.bin", 15.0f), nullptr)
+      << "no tooltip while the chart grows";
 
   driver_.run_for(app_, 0.9);
   driver_.frame(app_);
@@ -129,7 +131,8 @@ TEST_F(ChartTooltip, FollowsThePointerOnceTheChartHasSettled) {
   ASSERT_NE(name, nullptr);
   EXPECT_FLOAT_EQ(name->pos.x, p.x + 16 + 10);
   EXPECT_FLOAT_EQ(name->pos.y, p.y + 18 + 7);
-  const app::ui::DrawnText* path = charttest::drawn_text((tree_.root() / "big.bin").string(), 12.0f);
+  const app::ui::DrawnText* path =
+      charttest::drawn_text((tree_.root() / "big.bin").string(), 12.0f);
   ASSERT_NE(path, nullptr);
   EXPECT_FLOAT_EQ(path->pos.y, name->pos.y + app::ui::text_size(15.0f, "📄 big.bin").y + 3);
 }

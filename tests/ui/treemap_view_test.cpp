@@ -18,8 +18,8 @@ using charttest::in_frame;
 using charttest::Rect;
 using layout::TreemapTile;
 
-TreemapTile tile(scan::NodeIndex node, float x0, float y0, float x1, float y1, std::uint8_t depth, bool is_dir,
-                 bool show_label = false) {
+TreemapTile tile(scan::NodeIndex node, float x0, float y0, float x1, float y1, std::uint8_t depth,
+                 bool is_dir, bool show_label = false) {
   TreemapTile t;
   t.x0 = x0;
   t.y0 = y0;
@@ -35,10 +35,13 @@ TreemapTile tile(scan::NodeIndex node, float x0, float y0, float x1, float y1, s
 class TreemapPass : public testing::Test {
  protected:
   TreemapPass()
-      : app_(charttest::app_showing({folder("docs", {file("inner.txt", 3000)}), file("wide.bin", 2000),
-                                     file("narrow.bin", 1000), file("tall.bin", 500)})) {}
+      : app_(charttest::app_showing({folder("docs", {file("inner.txt", 3000)}),
+                                     file("wide.bin", 2000), file("narrow.bin", 1000),
+                                     file("tall.bin", 500)})) {}
 
-  scan::NodeIndex node(std::string_view name) const { return charttest::index_of(app_.result->nodes, name); }
+  scan::NodeIndex node(std::string_view name) const {
+    return charttest::index_of(app_.result->nodes, name);
+  }
   double root_size() const { return static_cast<double>(app_.result->nodes[0].size); }
 
   // Runs the pass over the chart (0,0)–(800,600); returns the hit.
@@ -110,7 +113,8 @@ TEST_F(TreemapPass, LabelledFoldersGetAHeader) {
   EXPECT_EQ(header->size_pt, 12.5f);
   EXPECT_EQ(header->pos.x, 6.0f);
   EXPECT_EQ(header->pos.y, 2.0f);
-  for (const auto& t : app::ui::texts_this_frame()) EXPECT_FALSE(t.text.starts_with("wide.bin")) << "no label flag";
+  for (const auto& t : app::ui::texts_this_frame())
+    EXPECT_FALSE(t.text.starts_with("wide.bin")) << "no label flag";
 }
 
 TEST_F(TreemapPass, HeaderColourFollowsTheBranchHueOnly) {
@@ -139,9 +143,7 @@ TEST_F(TreemapPass, EdgesBelongToBothTilesAndTheLaterWins) {
       {{5, 150}, "docs"},         // the folder around its child
       {{200, 150}, "inner.txt"},  // the deepest tile
       {{390, 290}, "inner.txt"},  // the child's own corner
-      {{800, 300}, "wide.bin"},
-      {{801, 150}, std::nullopt},
-      {{200, 301}, std::nullopt},
+      {{800, 300}, "wide.bin"},  {{801, 150}, std::nullopt}, {{200, 301}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
@@ -155,7 +157,8 @@ TEST_F(TreemapPass, EdgesBelongToBothTilesAndTheLaterWins) {
   }
   // The hovered tile gets the white outline.
   run(1.0f, ImVec2(600, 150));
-  const Rect white = charttest::bounds(charttest::vertices_of_color(list_, first_vertex_, app::ui::kWhite));
+  const Rect white =
+      charttest::bounds(charttest::vertices_of_color(list_, first_vertex_, app::ui::kWhite));
   EXPECT_NEAR(white.min.x, 400, 1.5);
   EXPECT_NEAR(white.max.x, 800, 1.5);
   EXPECT_NEAR(white.max.y, 300, 1.5);
@@ -164,8 +167,8 @@ TEST_F(TreemapPass, EdgesBelongToBothTilesAndTheLaterWins) {
 TEST_F(TreemapPass, TilesGrowOutOfTheClickOrTheCentre) {
   const scan::NodeIndex docs = node("docs");
   app_.treemap_tiles = {tile(docs, 100, 100, 500, 400, 1, true)};
-  const Rgba fill = app::ui::from_layout(layout::node_color(app::ColorMode::Branch, app::ViewMode::Treemap, 0, 1,
-                                                            true, docs, 3000.0 / root_size()));
+  const Rgba fill = app::ui::from_layout(layout::node_color(
+      app::ColorMode::Branch, app::ViewMode::Treemap, 0, 1, true, docs, 3000.0 / root_size()));
   const float t = 0.05f;
   const float s = app::ease_out_back(1.4f * t);  // depth 1 starts at once
   struct Case {
@@ -192,7 +195,8 @@ TEST_F(TreemapPass, TheSideListRowIsOutlinedWhileTheChartGrows) {
   const float s = app::ease_out_back(1.4f * t);
   app_.list_hover = node("docs");
   run(t);
-  const Rect gold = charttest::bounds(charttest::vertices_of_color(list_, first_vertex_, app::ui::kLightGold));
+  const Rect gold =
+      charttest::bounds(charttest::vertices_of_color(list_, first_vertex_, app::ui::kLightGold));
   // The stroke lies inside: ImGui's half-point alignment and the smoothing
   // fringe put its solid part up to 1.5 points in from the edge.
   EXPECT_NEAR(gold.min.x, 400 + (100 - 400) * s, 1.5);
@@ -205,7 +209,8 @@ TEST_F(TreemapPass, TheSideListRowIsOutlinedWhileTheChartGrows) {
 
 TEST(TreemapClickRule, EntersTheChildOfTheFolderOnView) {
   const scan::NodeTree tree = charttest::make_tree(
-      {folder("a", {folder("b", {folder("c", {file("deep", 10)})}), file("a1", 5)}), file("top", 7)});
+      {folder("a", {folder("b", {folder("c", {file("deep", 10)})}), file("a1", 5)}),
+       file("top", 7)});
   auto at = [&](std::string_view n) { return charttest::index_of(tree, n); };
   struct Case {
     scan::NodeIndex view_root;
@@ -213,7 +218,8 @@ TEST(TreemapClickRule, EntersTheChildOfTheFolderOnView) {
     const char* enter;
   };
   const Case cases[] = {
-      {0, "deep", "a"}, {0, "a", "a"}, {0, "top", "top"}, {at("a"), "deep", "b"}, {at("a"), "a1", "a1"},
+      {0, "deep", "a"},       {0, "a", "a"},         {0, "top", "top"},
+      {at("a"), "deep", "b"}, {at("a"), "a1", "a1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.under);

@@ -111,7 +111,8 @@ TEST(Row, WrapsWhenTheWidthRunsOutAndCentresItemsOnTheirLine) {
   const auto content = [] {
     ui::Row row = ui::begin_row(true);
     ui::row_label(row, "磁碟", ui::kSecondaryText);
-    for (const char* t : {"第一個按鈕", "第二個按鈕", "第三個按鈕", "第四個按鈕"}) ui::row_button(row, t);
+    for (const char* t : {"第一個按鈕", "第二個按鈕", "第三個按鈕", "第四個按鈕"})
+      ui::row_button(row, t);
     ui::end_row(row);
     ui::label("below");
   };

@@ -20,7 +20,8 @@ std::wstring environment_block(const std::vector<std::pair<std::wstring, std::ws
       const std::wstring entry(p);
       const std::size_t eq = entry.find(L'=', 1);  // "=C:=C:\..." entries start with "="
       bool replaced = false;
-      for (const auto& [name, value] : env) replaced = replaced || upper(entry.substr(0, eq)) == upper(name);
+      for (const auto& [name, value] : env)
+        replaced = replaced || upper(entry.substr(0, eq)) == upper(name);
       if (!replaced) block += entry + L'\0';
     }
     FreeEnvironmentStringsW(strings);
@@ -61,9 +62,10 @@ std::optional<ChildRun> run_child(const std::wstring& program, std::wstring line
   PROCESS_INFORMATION process{};
   std::wstring block = env.empty() ? std::wstring() : environment_block(env);
   // The program is named apart, so the line may begin with any program name.
-  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                      env.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                                      env.empty() ? nullptr : block.data(), nullptr, &startup, &process);
+  const BOOL started =
+      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                     env.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                     env.empty() ? nullptr : block.data(), nullptr, &startup, &process);
   CloseHandle(out_write);
   CloseHandle(err_write);
   if (!started) {

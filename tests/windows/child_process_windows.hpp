@@ -21,8 +21,9 @@ struct ChildRun {
 // program (a path) with the command line as it stands; env replaces or adds
 // variables (names compared without case). None when it could not be started
 // or did not end within a minute.
-std::optional<ChildRun> run_child(const std::wstring& program, std::wstring line,
-                                  const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
+std::optional<ChildRun> run_child(
+    const std::wstring& program, std::wstring line,
+    const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
 
 // A program beside the suite's own executable.
 std::wstring beside_this_program(const std::wstring& file);

@@ -10,7 +10,8 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args = app::arguments_from_argv(argc, argv);
   std::cout << args.size() << '\n';
   for (const std::string& arg : args) {
-    for (const unsigned char c : arg) std::cout << std::hex << std::setw(2) << std::setfill('0') << unsigned{c};
+    for (const unsigned char c : arg)
+      std::cout << std::hex << std::setw(2) << std::setfill('0') << unsigned{c};
     std::cout << '\n';
   }
   return 0;

@@ -50,7 +50,8 @@ TEST(CommandLineWindows, EveryLineOfTheTableReachesTheProgramAsSplit) {
   for (const testcases::SplitCase& c : testcases::kSplitCases) {
     SCOPED_TRACE(c.what);
     const std::u16string units = platform::utf8_to_utf16(c.line);
-    const std::optional<std::string> report = run_echo(program, std::wstring(units.begin(), units.end()));
+    const std::optional<std::string> report =
+        run_echo(program, std::wstring(units.begin(), units.end()));
     ASSERT_TRUE(report.has_value()) << "error " << GetLastError();
     EXPECT_EQ(parse_echo(*report), c.args) << "line: " << c.line;
   }

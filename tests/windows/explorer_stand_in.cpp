@@ -13,7 +13,8 @@
 int main() {
   std::wstring self(32768, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-  const std::wstring log = self.substr(0, self.find_last_of(L'\\') + 1) + L"explorer-command-line.txt";
+  const std::wstring log =
+      self.substr(0, self.find_last_of(L'\\') + 1) + L"explorer-command-line.txt";
   const wchar_t* line = GetCommandLineW();
   std::ofstream out(std::filesystem::path(log), std::ios::binary);
   out << platform::utf16_to_utf8(reinterpret_cast<const char16_t*>(line));

@@ -83,8 +83,9 @@ TEST(ListFolderWindows, ScanWalksBelowMaxPathAndBuildsTheFullPath) {
   EXPECT_EQ(result.nodes[0].size, 1334u);
   EXPECT_EQ(result.nodes[0].files, 2u);
   const auto& items = result.nodes.items;
-  const auto deep_file =
-      std::find_if(items.begin(), items.end(), [](const scan::Node& n) { return scan::node_name(n) == "deep.bin"; });
+  const auto deep_file = std::find_if(items.begin(), items.end(), [](const scan::Node& n) {
+    return scan::node_name(n) == "deep.bin";
+  });
   ASSERT_NE(deep_file, items.end());
   const auto index = static_cast<scan::NodeIndex>(deep_file - items.begin());
   EXPECT_EQ(scan::node_full_path(result, index), text(deep + L"\\deep.bin"));

@@ -16,17 +16,20 @@ constexpr DWORD kSetupFailedExitCode = 255;
 
 std::string system_message(DWORD error) {
   wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   std::u16string message(reinterpret_cast<const char16_t*>(text), length);
   LocalFree(text);
-  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' '))
+  while (!message.empty() &&
+         (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' '))
     message.pop_back();
   return platform::utf16_to_utf8(message);
 }
 
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The first drive letter from Q on that names no drive.
 std::wstring unused_drive() {
@@ -38,8 +41,8 @@ std::wstring unused_drive() {
 
 struct MissingCase {
   const char* what;
-  std::wstring top;     // the first missing folder (or the missing drive)
-  std::wstring temp;    // TMP and TEMP
+  std::wstring top;   // the first missing folder (or the missing drive)
+  std::wstring temp;  // TMP and TEMP
 };
 
 std::optional<wintest::ChildRun> selftest_with_temp(const std::wstring& temp) {
@@ -52,7 +55,8 @@ TEST(SelftestTempFolderWindows, AMissingFolderStopsTheRunWithTheSystemsErrorAndM
   const std::wstring drive = unused_drive();
   ASSERT_FALSE(drive.empty()) << "every drive letter from Q on is taken";
   const MissingCase cases[] = {
-      {"missing folders on C:", L"C:\\veloran-missing-" + pid, L"C:\\veloran-missing-" + pid + L"\\deeper"},
+      {"missing folders on C:", L"C:\\veloran-missing-" + pid,
+       L"C:\\veloran-missing-" + pid + L"\\deeper"},
       {"a missing drive", drive + L"\\", drive + L"\\veloran-temp"},
   };
   for (const MissingCase& c : cases) {

@@ -31,8 +31,8 @@ TEST(ListVolumesWindows, TheSystemDriveIsListedWithItsSpace) {
   ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 2u);
   const std::string root{static_cast<char>(windows[0]), ':', '\\'};
   const std::vector<platform::Volume> volumes = platform::list_volumes();
-  const auto found =
-      std::find_if(volumes.begin(), volumes.end(), [&](const platform::Volume& v) { return v.root == root; });
+  const auto found = std::find_if(volumes.begin(), volumes.end(),
+                                  [&](const platform::Volume& v) { return v.root == root; });
   ASSERT_NE(found, volumes.end()) << root;
   ULARGE_INTEGER available{}, total{}, free_total{};
   const wchar_t wide_root[] = {windows[0], L':', L'\\', L'\0'};

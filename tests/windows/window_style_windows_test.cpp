@@ -48,10 +48,12 @@ TEST(WindowStyleWindows, FontCandidatesFollowTheWindirVariable) {
   };
   for (const WindirCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(SetEnvironmentVariableW(L"WINDIR", c.value ? c.value->c_str() : nullptr) || !c.value);
-    const std::vector<std::string> expected = {c.folder + "\\Fonts\\msjh.ttc", c.folder + "\\Fonts\\msjhl.ttc",
-                                               c.folder + "\\Fonts\\mingliu.ttc", c.folder + "\\Fonts\\msyh.ttc",
-                                               c.folder + "\\Fonts\\simsun.ttc"};
+    ASSERT_TRUE(SetEnvironmentVariableW(L"WINDIR", c.value ? c.value->c_str() : nullptr) ||
+                !c.value);
+    const std::vector<std::string> expected = {
+        c.folder + "\\Fonts\\msjh.ttc", c.folder + "\\Fonts\\msjhl.ttc",
+        c.folder + "\\Fonts\\mingliu.ttc", c.folder + "\\Fonts\\msyh.ttc",
+        c.folder + "\\Fonts\\simsun.ttc"};
     EXPECT_EQ(platform::interface_font_candidates(), expected);
     EXPECT_EQ(platform::symbol_font_file(), c.folder + "\\Fonts\\seguisym.ttf");
   }

@@ -33,11 +33,12 @@ struct Ring {
 };
 
 constexpr Rgb kGap{0, 0, 0};
-constexpr Rgb kGold{platform::palette::kGold.r, platform::palette::kGold.g, platform::palette::kGold.b};
-constexpr float kDiscRadius = 0.24f;      // half-widths of the image
-constexpr float kLeadTurns = 0.008f;      // empty slit at the start of every arc
+constexpr Rgb kGold{platform::palette::kGold.r, platform::palette::kGold.g,
+                    platform::palette::kGold.b};
+constexpr float kDiscRadius = 0.24f;  // half-widths of the image
+constexpr float kLeadTurns = 0.008f;  // empty slit at the start of every arc
 constexpr float kTwoPi = layout::kFullTurnRad;
-constexpr int kSubsamples = 4;            // per axis
+constexpr int kSubsamples = 4;  // per axis
 constexpr float kSubStepPx = 0.25f;
 constexpr float kSampleWeight = 0.0625f;  // 1 / 16
 
@@ -97,7 +98,9 @@ bool sample_colour(float sx, float sy, Rgb& out) {
   return false;
 }
 
-std::uint8_t to_channel(float v) { return static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, v))); }
+std::uint8_t to_channel(float v) {
+  return static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, v)));
+}
 
 }  // namespace
 
@@ -111,10 +114,13 @@ std::vector<std::uint8_t> render_icon(int side_px) {
       float red = 0, green = 0, blue = 0;
       int n = 0;
       for (int k = 0; k < kSubsamples; ++k) {
-        const float sy = (static_cast<float>(y) + (static_cast<float>(k) + 0.5f) * kSubStepPx - half_side) * px_to_unit;
+        const float sy =
+            (static_cast<float>(y) + (static_cast<float>(k) + 0.5f) * kSubStepPx - half_side) *
+            px_to_unit;
         for (int l = 0; l < kSubsamples; ++l) {
           const float sx =
-              (static_cast<float>(x) + (static_cast<float>(l) + 0.5f) * kSubStepPx - half_side) * px_to_unit;
+              (static_cast<float>(x) + (static_cast<float>(l) + 0.5f) * kSubStepPx - half_side) *
+              px_to_unit;
           Rgb c;
           if (!sample_colour(sx, sy, c)) continue;
           red += c.r;
@@ -125,7 +131,8 @@ std::vector<std::uint8_t> render_icon(int side_px) {
       }
       if (n == 0) continue;
       const float count = static_cast<float>(n);
-      std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)) * 4];
+      std::uint8_t* px =
+          &pixels[(static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)) * 4];
       px[0] = to_channel(red / count);
       px[1] = to_channel(green / count);
       px[2] = to_channel(blue / count);

@@ -13,7 +13,7 @@ namespace app {
 // Window icon
 // ---------------------------------------------------------------------------
 
-inline constexpr int kIconSidePx = 64;                                  // width and height
+inline constexpr int kIconSidePx = 64;                                    // width and height
 inline constexpr std::size_t kIconBytes = kIconSidePx * kIconSidePx * 4;  // 16,384
 
 // Renders the icon: 64 rows of 64 RGBA pixels (8 bits each, not premultiplied),

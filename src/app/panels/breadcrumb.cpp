@@ -34,7 +34,8 @@ void draw_breadcrumb_bar(scan::NodeIndex view_root, ActionSlot& action,
     if (i > 0) ui::row_label(row, ui::texts::kCrumbSeparator, ui::kSecondaryText);
     // Names repeat along a path (a/a/a): the crumb's place keeps its id apart.
     ImGui::PushID(static_cast<int>(i));
-    if (ui::row_selectable(row, ui::one_line(scan::node_name(result.nodes[path[i]])), path[i] == view_root))
+    if (ui::row_selectable(row, ui::one_line(scan::node_name(result.nodes[path[i]])),
+                           path[i] == view_root))
       action = action::EnterFolder{std::nullopt, path[i]};
     ImGui::PopID();
   }

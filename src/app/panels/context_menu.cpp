@@ -20,7 +20,8 @@ constexpr std::size_t kMenuNameCodePoints = 28;
 void node_entries(const scan::ScanResult& result, scan::NodeIndex n, scan::NodeIndex view_root,
                   ActionSlot& action) {
   const scan::Node& node = result.nodes[n];
-  ui::label(ui::one_line(ui::first_code_points(scan::node_name(node), kMenuNameCodePoints)), ui::kGold);
+  ui::label(ui::one_line(ui::first_code_points(scan::node_name(node), kMenuNameCodePoints)),
+            ui::kGold);
   ui::horizontal_separator();
   if (node.is_dir && n != view_root && ui::menu_button(ui::texts::kEnterFolder)) {
     action = action::EnterFolder{std::nullopt, n};

@@ -24,7 +24,7 @@ constexpr float kHeadingPt = ui::kPanelHeadingPt;
 constexpr float kRowHeightPt = 27.0f;
 constexpr float kRowGapPt = 2.0f;
 constexpr float kHoverRadius = 4.0f;
-constexpr float kBarInsetPt = 3.0f;      // above and below the bar and strip
+constexpr float kBarInsetPt = 3.0f;  // above and below the bar and strip
 constexpr float kBarRadius = 3.0f;
 constexpr float kMinBarWidthPt = 2.0f;
 constexpr float kBarOpacity = 0.45f;
@@ -33,20 +33,22 @@ constexpr float kStripRadius = 2.0f;
 constexpr float kSizeTextPt = ui::kListSizePt;
 constexpr float kSizeTextRightPt = 6.0f;  // from the row's right edge
 constexpr float kNameTextPt = ui::kListNamePt;
-constexpr float kNameLeftPt = 10.0f;      // from the row's left edge
-constexpr float kNameGapPt = 8.0f;        // kept free before the size text
+constexpr float kNameLeftPt = 10.0f;  // from the row's left edge
+constexpr float kNameGapPt = 8.0f;    // kept free before the size text
 
 // Paints one visible row: hover fill, bar, accent strip, size, icon and name;
 // a row holding keyboard focus gets the active outline over all of it.
-void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child, scan::NodeIndex index,
-               std::size_t position, const scan::Node& folder, ColorMode color_mode) {
+void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child,
+               scan::NodeIndex index, std::size_t position, const scan::Node& folder,
+               ColorMode color_mode) {
   const float left = row.min.x, top = row.min.y, right = row.max.x, bottom = row.max.y;
   const float width = right - left;
   const float cy = (top + bottom) / 2.0f;
 
   // Everything the row paints stays inside the row and the list's visible part.
   ImGui::PushClipRect(row.min, row.max, true);
-  if (row.hovered) list->AddRectFilled(row.min, row.max, ui::imgui_color(ui::kRowHover), kHoverRadius);
+  if (row.hovered)
+    list->AddRectFilled(row.min, row.max, ui::imgui_color(ui::kRowHover), kHoverRadius);
 
   const std::uint64_t folder_size = std::max<std::uint64_t>(folder.size, 1);
   // The arguments the ring chart colours this child's innermost segment with.
@@ -57,8 +59,9 @@ void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child
   const float bw = std::max(width * m, kMinBarWidthPt);
   list->AddRectFilled(ImVec2(left, top + kBarInsetPt), ImVec2(left + bw, bottom - kBarInsetPt),
                       ui::imgui_color(ui::fade(c, kBarOpacity)), kBarRadius);
-  list->AddRectFilled(ImVec2(left, top + kBarInsetPt), ImVec2(left + kStripWidthPt, bottom - kBarInsetPt),
-                      ui::imgui_color(c), kStripRadius);
+  list->AddRectFilled(ImVec2(left, top + kBarInsetPt),
+                      ImVec2(left + kStripWidthPt, bottom - kBarInsetPt), ui::imgui_color(c),
+                      kStripRadius);
 
   const std::string size_text = layout::format_size(child.size);
   const ImVec2 ss = ui::text_size(kSizeTextPt, size_text);
@@ -66,15 +69,15 @@ void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child
                 ui::kSecondaryText, size_text);
 
   const std::string name = ui::fill_text(
-      ui::texts::kIconAndName,
-      {child.is_dir ? ui::texts::kFolderIcon : ui::texts::kFileIcon, ui::one_line(scan::node_name(child))});
+      ui::texts::kIconAndName, {child.is_dir ? ui::texts::kFolderIcon : ui::texts::kFileIcon,
+                                ui::one_line(scan::node_name(child))});
   const float name_h = ui::text_size(kNameTextPt, name).y;
   ImVec4 clip(list->GetClipRectMin().x, list->GetClipRectMin().y, list->GetClipRectMax().x,
               list->GetClipRectMax().y);
   clip.z = std::min(clip.z, right - ss.x - kSizeTextRightPt - kNameGapPt);
   if (clip.z > clip.x)
-    ui::draw_text(list, kNameTextPt, ImVec2(left + kNameLeftPt, cy - name_h / 2.0f), ui::kText, name,
-                  &clip);
+    ui::draw_text(list, kNameTextPt, ImVec2(left + kNameLeftPt, cy - name_h / 2.0f), ui::kText,
+                  name, &clip);
   if (row.focused)
     list->AddRect(row.min, row.max, ui::imgui_color(ui::kActiveButton.outline), kHoverRadius, 0,
                   ui::kActiveButton.outline_width);
@@ -91,13 +94,14 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
   const auto children = scan::children_of(result.nodes, view_root);
   const std::size_t listed = std::min(children.size(), kMaxListedChildren);
 
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, kRowGapPt));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                      ImVec2(ImGui::GetStyle().ItemSpacing.x, kRowGapPt));
   const float width = ImGui::GetContentRegionAvail().x;
   for (std::size_t p = 0; p < listed; ++p) {
     const scan::NodeIndex index = children[p];
     const scan::Node& child = result.nodes[index];
-    const ui::ListRow row =
-        ui::list_row(reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)), ImVec2(width, kRowHeightPt));
+    const ui::ListRow row = ui::list_row(
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)), ImVec2(width, kRowHeightPt));
     // Out of sight: the row keeps its place and does nothing more.
     if (!row.visible) continue;
 
@@ -113,7 +117,8 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
   }
 
   if (children.size() > kMaxListedChildren)
-    ui::label(ui::fill_text(ui::texts::kMoreChildren, {layout::format_thousands(children.size() - kMaxListedChildren)}),
+    ui::label(ui::fill_text(ui::texts::kMoreChildren,
+                            {layout::format_thousands(children.size() - kMaxListedChildren)}),
               ui::kSecondaryText);
   ImGui::PopStyleVar();
 }
@@ -125,9 +130,10 @@ void draw_side_panel(App& app, ActionSlot& action) {
 
   ui::vertical_space(kSpaceAbovePt);
   ui::wrapped_label(ui::one_line(scan::node_name(folder)), ui::kGold, kHeadingPt);
-  ui::wrapped_label(ui::fill_text(ui::texts::kFolderTotals,
-                                  {layout::format_size(folder.size), layout::format_thousands(folder.files)}),
-                    ui::kSecondaryText);
+  ui::wrapped_label(
+      ui::fill_text(ui::texts::kFolderTotals,
+                    {layout::format_size(folder.size), layout::format_thousands(folder.files)}),
+      ui::kSecondaryText);
   ui::vertical_space(kSpaceAboveListPt);
 
   std::optional<scan::NodeIndex> hovered;

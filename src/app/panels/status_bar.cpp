@@ -26,8 +26,9 @@ constexpr std::string_view kHint = ui::texts::kHint;
 std::string totals_text(const scan::ScanResult& r) {
   const scan::Node& root = r.nodes[0];
   return ui::fill_text(ui::texts::kTotals,
-                       {ui::one_line(r.root_path), layout::format_size(root.size), layout::format_thousands(root.files),
-                        layout::format_thousands(r.folders), layout::format_one_decimal(r.elapsed_secs)});
+                       {ui::one_line(r.root_path), layout::format_size(root.size),
+                        layout::format_thousands(root.files), layout::format_thousands(r.folders),
+                        layout::format_one_decimal(r.elapsed_secs)});
 }
 
 }  // namespace
@@ -46,9 +47,10 @@ void draw_status_bar(const App& app) {
   if (app.result) {
     ui::row_label(row, totals_text(*app.result));
     if (app.result->unreadable > 0)
-      ui::row_label(row,
-                    ui::fill_text(ui::texts::kUnreadable, {layout::format_thousands(app.result->unreadable)}),
-                    ui::kWarningText);
+      ui::row_label(
+          row,
+          ui::fill_text(ui::texts::kUnreadable, {layout::format_thousands(app.result->unreadable)}),
+          ui::kWarningText);
   } else if (!app.scan) {
     ui::row_label(row, ui::texts::kNotScanned, ui::kSecondaryText);
   }

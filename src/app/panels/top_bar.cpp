@@ -33,13 +33,15 @@ std::string_view drive_short_name(std::string_view root) {
 }
 
 std::string drive_button_text(const scan::Drive& d) {
-  return ui::fill_text(ui::texts::kDriveButton, {drive_short_name(d.root), layout::format_size(d.free_bytes)});
+  return ui::fill_text(ui::texts::kDriveButton,
+                       {drive_short_name(d.root), layout::format_size(d.free_bytes)});
 }
 
 std::string drive_hover_text(const scan::Drive& d) {
   const std::uint64_t used = d.total_bytes > d.free_bytes ? d.total_bytes - d.free_bytes : 0;
-  return ui::fill_text(ui::texts::kDriveHover, {drive_short_name(d.root), d.label, layout::format_size(used),
-                                                layout::format_size(d.total_bytes)});
+  return ui::fill_text(ui::texts::kDriveHover,
+                       {drive_short_name(d.root), d.label, layout::format_size(used),
+                        layout::format_size(d.total_bytes)});
 }
 
 // A new chart kind: lay out again and replay the entry animation from the

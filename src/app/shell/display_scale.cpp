@@ -10,7 +10,8 @@ float pixels_per_window_unit(GLFWwindow* window) {
   int width = 0, height = 0, fb_width = 0, fb_height = 0;
   glfwGetWindowSize(window, &width, &height);
   glfwGetFramebufferSize(window, &fb_width, &fb_height);
-  return width > 0 && fb_width > 0 ? static_cast<float>(fb_width) / static_cast<float>(width) : 1.0f;
+  return width > 0 && fb_width > 0 ? static_cast<float>(fb_width) / static_cast<float>(width)
+                                   : 1.0f;
 }
 
 }  // namespace
@@ -22,14 +23,16 @@ float pixels_per_point(GLFWwindow* window) {
 }
 
 int points_to_window(GLFWwindow* window, int points, float pixels_per_point) {
-  return static_cast<int>(std::lround(static_cast<float>(points) * pixels_per_point / pixels_per_window_unit(window)));
+  return static_cast<int>(
+      std::lround(static_cast<float>(points) * pixels_per_point / pixels_per_window_unit(window)));
 }
 
 void use_points(ImGuiIO& io, GLFWwindow* window, float pixels_per_point) {
   int fb_width = 0, fb_height = 0;
   glfwGetFramebufferSize(window, &fb_width, &fb_height);
   const float points_per_unit = pixels_per_window_unit(window) / pixels_per_point;
-  io.DisplaySize = ImVec2(static_cast<float>(fb_width) / pixels_per_point, static_cast<float>(fb_height) / pixels_per_point);
+  io.DisplaySize = ImVec2(static_cast<float>(fb_width) / pixels_per_point,
+                          static_cast<float>(fb_height) / pixels_per_point);
   io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
   if (ImGui::IsMousePosValid(&io.MousePos))
     io.MousePos = ImVec2(io.MousePos.x * points_per_unit, io.MousePos.y * points_per_unit);

@@ -44,10 +44,12 @@ struct ContextVersion {
 };
 
 // OpenGL 3.3 core, else 3.0 (older drivers).
-constexpr ContextVersion kContextVersions[] = {{3, 3, true, "#version 330 core"}, {3, 0, false, "#version 130"}};
+constexpr ContextVersion kContextVersions[] = {{3, 3, true, "#version 330 core"},
+                                               {3, 0, false, "#version 130"}};
 
 // The window with the first context version the system gives; null when none.
-GLFWwindow* create_window(const std::string& app_name, const WindowOptions& options, const char*& glsl) {
+GLFWwindow* create_window(const std::string& app_name, const WindowOptions& options,
+                          const char*& glsl) {
   for (const ContextVersion& v : kContextVersions) {
     glfwDefaultWindowHints();
     // The size is in points: the system's display scale makes it larger.
@@ -60,7 +62,8 @@ GLFWwindow* create_window(const std::string& app_name, const WindowOptions& opti
     }
     glfwWindowHintString(GLFW_X11_CLASS_NAME, app_name.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_name.c_str());
-    if (GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr)) {
+    if (GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(),
+                                              nullptr, nullptr)) {
       glsl = v.glsl;
       return window;
     }
@@ -80,15 +83,16 @@ void* native_handle([[maybe_unused]] GLFWwindow* window) {
 void set_icon(GLFWwindow* window, const WindowOptions& options) {
   const std::size_t expected = std::size_t(options.icon_size) * options.icon_size * 4;
   if (options.icon_size <= 0 || options.icon_rgba.size() != expected) return;
-  GLFWimage icon{options.icon_size, options.icon_size, const_cast<unsigned char*>(options.icon_rgba.data())};
+  GLFWimage icon{options.icon_size, options.icon_size,
+                 const_cast<unsigned char*>(options.icon_rgba.data())};
   glfwSetWindowIcon(window, 1, &icon);
 }
 
 // One frame: a rebuilt atlas swapped in, App::update, render, the
 // screenshot, and a rebuild started for glyphs the text lacked. A screenshot
 // of text with fallback glyphs is held for the frame that has them all.
-FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& events, const FrameInput& input,
-                         std::shared_ptr<ScreenshotRequest>& held_shot) {
+FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& events,
+                         const FrameInput& input, std::shared_ptr<ScreenshotRequest>& held_shot) {
   ImGuiIO& io = ImGui::GetIO();
   if (ui::take_rebuilt_fonts(io)) {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -121,7 +125,8 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& event
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-void run_frames(GLFWwindow* window, App& app, WindowEvents& events, const std::function<void()>& after_first_frame) {
+void run_frames(GLFWwindow* window, App& app, WindowEvents& events,
+                const std::function<void()>& after_first_frame) {
   const ImGuiIO& io = ImGui::GetIO();
   double repaint_at = kNever;  // glfwGetTime() of the repaint a frame asked for
   bool again = true;           // draw without waiting: the first frame, settle frames
@@ -129,9 +134,12 @@ void run_frames(GLFWwindow* window, App& app, WindowEvents& events, const std::f
   std::shared_ptr<ScreenshotRequest> held_shot;
   while (!glfwWindowShouldClose(window)) {
     const double wait = repaint_at - glfwGetTime();
-    if (again || !events.queue.empty() || wait <= 0) glfwPollEvents();
-    else if (wait == kNever) glfwWaitEvents();
-    else glfwWaitEventsTimeout(wait);
+    if (again || !events.queue.empty() || wait <= 0)
+      glfwPollEvents();
+    else if (wait == kNever)
+      glfwWaitEvents();
+    else
+      glfwWaitEventsTimeout(wait);
     if (glfwWindowShouldClose(window)) break;
     const bool input = events.count > 0 || !events.queue.empty();
     if (!again && !input && !ui::rebuilt_fonts_ready(io) && glfwGetTime() < repaint_at) continue;
@@ -154,7 +162,8 @@ void run_frames(GLFWwindow* window, App& app, WindowEvents& events, const std::f
 
 }  // namespace
 
-bool run(const std::string& app_name, const WindowOptions& options, const std::function<App()>& create) {
+bool run(const std::string& app_name, const WindowOptions& options,
+         const std::function<App()>& create) {
   // The App comes first, so that a start-up scan runs while the window and
   // the font atlas are being made.
   std::optional<App> app(create());
@@ -167,7 +176,8 @@ bool run(const std::string& app_name, const WindowOptions& options, const std::f
   }
   const float scale = pixels_per_point(window);
   glfwSetWindowSizeLimits(window, points_to_window(window, options.min_width, scale),
-                          points_to_window(window, options.min_height, scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
+                          points_to_window(window, options.min_height, scale), GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
   set_icon(window, options);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);

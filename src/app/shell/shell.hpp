@@ -14,18 +14,20 @@ namespace app::shell {
 
 struct WindowOptions {
   std::string title;
-  int width = 1280;       // inner size, logical points
+  int width = 1280;  // inner size, logical points
   int height = 800;
   int min_width = 900;
   int min_height = 560;
   std::vector<std::uint8_t> icon_rgba;  // icon_size × icon_size RGBA pixels
   int icon_size = 64;
-  std::function<void()> after_first_frame;  // called once, when the first frame is on screen (benchmarks)
+  std::function<void()>
+      after_first_frame;  // called once, when the first frame is on screen (benchmarks)
 };
 
 // Calls create once for the App, then opens the window, installs the fonts
 // and the theme, and runs frames until the window closes. False when no
 // window or renderer could be had.
-bool run(const std::string& app_name, const WindowOptions& options, const std::function<App()>& create);
+bool run(const std::string& app_name, const WindowOptions& options,
+         const std::function<App()>& create);
 
 }  // namespace app::shell

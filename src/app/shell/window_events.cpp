@@ -18,13 +18,15 @@ WindowEvents& events_of(GLFWwindow* window) {
 using ui::InputEvent;
 
 InputEvent::Action action_of(int glfw_action) {
-  return glfw_action == GLFW_PRESS ? InputEvent::Action::Press
+  return glfw_action == GLFW_PRESS    ? InputEvent::Action::Press
          : glfw_action == GLFW_REPEAT ? InputEvent::Action::Repeat
                                       : InputEvent::Action::Release;
 }
 
 int glfw_action_of(InputEvent::Action a) {
-  return a == InputEvent::Action::Press ? GLFW_PRESS : a == InputEvent::Action::Repeat ? GLFW_REPEAT : GLFW_RELEASE;
+  return a == InputEvent::Action::Press    ? GLFW_PRESS
+         : a == InputEvent::Action::Repeat ? GLFW_REPEAT
+                                           : GLFW_RELEASE;
 }
 
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -41,7 +43,8 @@ void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
 
 void on_char(GLFWwindow* w, unsigned int c) {
   WindowEvents& e = events_of(w);
-  e.queue.push_back({InputEvent::Kind::Character, InputEvent::Action::Press, static_cast<int>(c), 0, 0});
+  e.queue.push_back(
+      {InputEvent::Kind::Character, InputEvent::Action::Press, static_cast<int>(c), 0, 0});
   ++e.count;
 }
 
@@ -101,10 +104,12 @@ FrameInput feed_next_frame(GLFWwindow* window, WindowEvents& events) {
         if (q.code == GLFW_KEY_BACKSPACE && pressed) input.backspace_pressed = true;
         break;
       case InputEvent::Kind::MouseButton:
-        if (events.mouse_button) events.mouse_button(window, q.code, glfw_action_of(q.action), q.mods);
+        if (events.mouse_button)
+          events.mouse_button(window, q.code, glfw_action_of(q.action), q.mods);
         if (q.code >= 0 && q.code < static_cast<int>(std::size(events.buttons_down)))
           events.buttons_down[q.code] = pressed;
-        if (q.code == GLFW_MOUSE_BUTTON_4 && q.action == InputEvent::Action::Press) input.back_button_pressed = true;
+        if (q.code == GLFW_MOUSE_BUTTON_4 && q.action == InputEvent::Action::Press)
+          input.back_button_pressed = true;
         break;
       case InputEvent::Kind::Character:
         if (events.character) events.character(window, static_cast<unsigned int>(q.code));
@@ -117,7 +122,8 @@ FrameInput feed_next_frame(GLFWwindow* window, WindowEvents& events) {
 
 void apply_buttons(const WindowEvents& events) {
   ImGuiIO& io = ImGui::GetIO();
-  for (std::size_t b = 0; b < std::size(events.buttons_down); ++b) io.MouseDown[b] = events.buttons_down[b];
+  for (std::size_t b = 0; b < std::size(events.buttons_down); ++b)
+    io.MouseDown[b] = events.buttons_down[b];
 }
 
 void install_event_callbacks(GLFWwindow* window, WindowEvents& events) {

@@ -17,14 +17,14 @@
 namespace app {
 namespace {
 
-constexpr float kBarMarginX = 10.0f;   // top and bottom panels, left and right
+constexpr float kBarMarginX = 10.0f;  // top and bottom panels, left and right
 constexpr float kBarMinHeight = 20.0f;
 constexpr float kSideMarginX = 8.0f;
 constexpr float kSideInitialWidth = 300.0f;
 constexpr float kSideMinWidth = 200.0f;
 constexpr float kSideMaxWidth = 560.0f;
 constexpr float kSeparatorWidth = 1.0f;
-constexpr float kResizeGrip = 6.0f;    // width of the side panel's drag zone
+constexpr float kResizeGrip = 6.0f;  // width of the side panel's drag zone
 
 constexpr const char* kTopPanel = "##top_panel";
 constexpr const char* kSidePanel = "##side_panel";
@@ -108,7 +108,8 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
   draw_top_panel(*this, action);
   const float top_h = ImGui::GetWindowHeight();
   ImGui::End();
-  ui::panel_edge(ImVec2(origin.x, origin.y + top_h), ImVec2(origin.x + size.x, origin.y + top_h + kSeparatorWidth));
+  ui::panel_edge(ImVec2(origin.x, origin.y + top_h),
+                 ImVec2(origin.x + size.x, origin.y + top_h + kSeparatorWidth));
 
   // Bottom panel: anchored at the bottom edge.
   begin_panel("##bottom_panel", ImVec2(origin.x, origin.y + size.y), ImVec2(0, 1),
@@ -127,7 +128,8 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
 
   if (result && !scan) {
     float& width = side_width_storage();
-    width = std::clamp(width, kSideMinWidth, std::min(kSideMaxWidth, std::max(kSideMinWidth, size.x)));
+    width =
+        std::clamp(width, kSideMinWidth, std::min(kSideMaxWidth, std::max(kSideMinWidth, size.x)));
     begin_panel(kSidePanel, ImVec2(origin.x, mid_top), ImVec2(0, 0), ImVec2(width, mid_h),
                 ImVec2(width, mid_h), ui::kPanelFill, ImVec2(kSideMarginX, 0), false);
     draw_side_panel(*this, action);
@@ -141,7 +143,8 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
 
   begin_panel(kMainView, ImVec2(left, mid_top), ImVec2(0, 0),
               ImVec2(std::max(0.0f, origin.x + size.x - left), mid_h),
-              ImVec2(std::max(0.0f, origin.x + size.x - left), mid_h), ui::kPanelFill, ImVec2(0, 0), false);
+              ImVec2(std::max(0.0f, origin.x + size.x - left), mid_h), ui::kPanelFill, ImVec2(0, 0),
+              false);
   draw_main_view(*this, action, requests);
   ImGui::End();
 
@@ -153,12 +156,15 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
     ImGui::SetNextWindowSize(ImVec2(kResizeGrip, mid_h));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::Begin("##side_resize", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing);
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoFocusOnAppearing);
     ImGui::PopStyleVar();
     ImGui::InvisibleButton("##grip", ImVec2(kResizeGrip, std::max(1.0f, mid_h)));
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActive()) width = std::clamp(width + ImGui::GetIO().MouseDelta.x, kSideMinWidth, kSideMaxWidth);
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActive())
+      width = std::clamp(width + ImGui::GetIO().MouseDelta.x, kSideMinWidth, kSideMaxWidth);
     ImGui::End();
   }
 

@@ -13,7 +13,7 @@
 namespace app {
 namespace {
 
-constexpr double kSettleSecs = 1.05;       // after the entry animation began
+constexpr double kSettleSecs = 1.05;        // after the entry animation began
 constexpr std::uint32_t kSettleFrames = 4;  // frames past the settle time
 constexpr int kDeflateLevel = 6;
 
@@ -62,7 +62,8 @@ std::string write_png(const std::string& path, const CapturedImage& image) {
   FILE* file = platform::open_file(path, "wb");
   if (!file) return std::strerror(errno);
   PngFailure failure;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
@@ -72,8 +73,8 @@ std::string write_png(const std::string& path, const CapturedImage& image) {
   PngOutput out{file, &failure};
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, &out, on_png_write, on_png_flush);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, kDeflateLevel);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_write_info(png, info);
@@ -116,7 +117,8 @@ void screenshot_step(App& app, FrameRequests& requests, double now) {
   if (++app.shot_frames < kSettleFrames) return;
   app.shot_requested = true;
   auto request = std::make_shared<ScreenshotRequest>();
-  request->callback = [path = *app.shot_path, done = app.shot_done](std::shared_ptr<const CapturedImage> image) {
+  request->callback = [path = *app.shot_path,
+                       done = app.shot_done](std::shared_ptr<const CapturedImage> image) {
     save_screenshot_png(path, done, *image);
   };
   requests.screenshot = std::move(request);

@@ -18,8 +18,9 @@ ToolkitMoment toolkit_moment() {
 bool toolkit_owes_frame(const ToolkitMoment& start) {
   const ImGuiContext& g = *GImGui;
   const ToolkitMoment now = toolkit_moment();
-  if (now.active != start.active || now.focused != start.focused || now.focus_window != start.focus_window ||
-      now.popups != start.popups || now.top_popup != start.top_popup)
+  if (now.active != start.active || now.focused != start.focused ||
+      now.focus_window != start.focus_window || now.popups != start.popups ||
+      now.top_popup != start.top_popup)
     return true;
   // Focus moves and activations asked for are carried out next frame.
   if (g.NavMoveSubmitted || g.NavInitRequest || g.NavNextActivateId != 0) return true;
@@ -28,7 +29,8 @@ bool toolkit_owes_frame(const ToolkitMoment& start) {
   for (const ImGuiPopupData& popup : g.OpenPopupStack)
     if (popup.Window && popup.Window->Active && popup.Window->Hidden) return true;
   for (const ImGuiWindow* w : g.Windows)
-    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) && w->HiddenFramesCannotSkipItems > 0) return true;
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) && w->HiddenFramesCannotSkipItems > 0)
+      return true;
   return false;
 }
 

@@ -12,11 +12,11 @@ namespace app::ui {
 
 // The toolkit's state at one moment of a frame.
 struct ToolkitMoment {
-  ImGuiID active = 0;       // the widget being pressed
-  ImGuiID focused = 0;      // the widget holding keyboard focus
+  ImGuiID active = 0;   // the widget being pressed
+  ImGuiID focused = 0;  // the widget holding keyboard focus
   ImGuiID focus_window = 0;
-  ImGuiID top_popup = 0;    // the innermost open pop-up
-  int popups = 0;           // open pop-ups
+  ImGuiID top_popup = 0;  // the innermost open pop-up
+  int popups = 0;         // open pop-ups
 };
 
 // Now (call right after ImGui::NewFrame).

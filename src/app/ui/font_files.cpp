@@ -34,12 +34,14 @@ std::shared_ptr<const unsigned char> load_bytes(const std::string& path, std::si
   ::close(fd);
   if (map != MAP_FAILED) {
     size = static_cast<std::size_t>(st.st_size);
-    return std::shared_ptr<const unsigned char>(static_cast<const unsigned char*>(map),
-                                                [n = size](const unsigned char* p) { ::munmap(const_cast<unsigned char*>(p), n); });
+    return std::shared_ptr<const unsigned char>(
+        static_cast<const unsigned char*>(map),
+        [n = size](const unsigned char* p) { ::munmap(const_cast<unsigned char*>(p), n); });
   }
 #endif
   // The path text as the system's own path form (UTF-16 on Windows).
-  std::ifstream in(std::filesystem::path(platform::native_from_text(path)), std::ios::binary | std::ios::ate);
+  std::ifstream in(std::filesystem::path(platform::native_from_text(path)),
+                   std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
   const std::streamoff length = in.tellg();
   if (length <= 0) return nullptr;
@@ -116,8 +118,8 @@ int face_named(const FontFile& file, std::string_view name) {
     if (offset < 0 || !stbtt_InitFont(&info, file.data(), offset)) continue;
     for (const int id : kNameIdsFamily) {
       int bytes = 0;
-      const char* family = stbtt_GetFontNameString(&info, &bytes, kNamePlatformWindows,
-                                                   kNameEncodingUnicodeBmp, kNameLanguageEnglishUs, id);
+      const char* family = stbtt_GetFontNameString(
+          &info, &bytes, kNamePlatformWindows, kNameEncodingUnicodeBmp, kNameLanguageEnglishUs, id);
       if (name_equals(family, bytes, name)) return i;
     }
   }

@@ -45,8 +45,8 @@ ImWchar stand_in_for(FontSet& set, char32_t code_point) {
   return stand_in;
 }
 
-void add_stand_in_rects(ImFontAtlas& atlas, const FontSet& set, const std::vector<StandIn>& stand_ins,
-                        BakedSize& size) {
+void add_stand_in_rects(ImFontAtlas& atlas, const FontSet& set,
+                        const std::vector<StandIn>& stand_ins, BakedSize& size) {
   size.stand_ins.clear();
   size.stand_in_rects.clear();
   for (ImWchar c : size.extra) {
@@ -56,12 +56,14 @@ void add_stand_in_rects(ImFontAtlas& atlas, const FontSet& set, const std::vecto
     const auto source = glyph_source(set, stand_ins[slot].code_point, baked_pixels(set, size));
     if (!source) continue;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, bearing = 0;
-    stbtt_GetGlyphBitmapBox(source->info, source->glyph, source->scale, source->scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(source->info, source->glyph, source->scale, source->scale, &x0, &y0,
+                            &x1, &y1);
     stbtt_GetGlyphHMetrics(source->info, source->glyph, &advance, &bearing);
     // Offsets from the baseline for now; paint_stand_ins moves them below the ascent.
-    const int rect = atlas.AddCustomRectFontGlyph(size.font, c, std::max(1, x1 - x0), std::max(1, y1 - y0),
-                                                  std::round(static_cast<float>(advance) * source->scale),
-                                                  ImVec2(static_cast<float>(x0), static_cast<float>(y0)));
+    const int rect =
+        atlas.AddCustomRectFontGlyph(size.font, c, std::max(1, x1 - x0), std::max(1, y1 - y0),
+                                     std::round(static_cast<float>(advance) * source->scale),
+                                     ImVec2(static_cast<float>(x0), static_cast<float>(y0)));
     size.stand_ins.push_back(c);
     size.stand_in_rects.push_back(rect);
   }
@@ -79,10 +81,12 @@ void paint_stand_ins(ImFontAtlas& atlas, const FontSet& set, const std::vector<S
       const std::size_t slot = static_cast<std::size_t>(size.stand_ins[i] - kFirstStandIn);
       const auto source = glyph_source(set, stand_ins[slot].code_point, baked_pixels(set, size));
       if (!source || !rect->IsPacked()) continue;
-      stbtt_MakeGlyphBitmap(source->info, pixels + static_cast<std::size_t>(rect->Y) * width + rect->X, rect->Width,
-                            rect->Height, width, source->scale, source->scale, source->glyph);
+      stbtt_MakeGlyphBitmap(
+          source->info, pixels + static_cast<std::size_t>(rect->Y) * width + rect->X, rect->Width,
+          rect->Height, width, source->scale, source->scale, source->glyph);
       // ImGui places custom glyphs from the line's top; stb_truetype measures from the baseline.
-      if (auto* glyph = const_cast<ImFontGlyph*>(size.font->FindGlyphNoFallback(size.stand_ins[i]))) {
+      if (auto* glyph =
+              const_cast<ImFontGlyph*>(size.font->FindGlyphNoFallback(size.stand_ins[i]))) {
         const float ascent = std::round(size.font->Ascent);
         glyph->Y0 += ascent;
         glyph->Y1 += ascent;

@@ -37,13 +37,12 @@ constexpr int kOversampleV = 1;
 
 // Baked at every size from the start.
 constexpr ImWchar kBaseRanges[] = {
-    0x0020, 0x007E,  // ASCII
-    0x00A0, 0x00FF,  // Latin-1
-    0x2000, 0x206F,  // general punctuation
-    0x3000, 0x303F,  // CJK symbols and punctuation
-    0xFF00, 0xFFEF,  // half- and full-width forms
-    kReplacement, kReplacement,
-    0,
+    0x0020,       0x007E,  // ASCII
+    0x00A0,       0x00FF,  // Latin-1
+    0x2000,       0x206F,  // general punctuation
+    0x3000,       0x303F,  // CJK symbols and punctuation
+    0xFF00,       0xFFEF,  // half- and full-width forms
+    kReplacement, kReplacement, 0,
 };
 
 void destroy(FontSet* set) { delete set; }
@@ -53,10 +52,12 @@ void destroy(FontSet* set) { delete set; }
 void build_ranges(BakedSize& size) {
   ImFontGlyphRangesBuilder builder;
   builder.AddRanges(kBaseRanges);
-  for (std::string_view text : kInterfaceTexts) builder.AddText(text.data(), text.data() + text.size());
+  for (std::string_view text : kInterfaceTexts)
+    builder.AddText(text.data(), text.data() + text.size());
   for (const platform::VolumeKind kind :
        {platform::VolumeKind::Unknown, platform::VolumeKind::Removable, platform::VolumeKind::Fixed,
-        platform::VolumeKind::Remote, platform::VolumeKind::Optical, platform::VolumeKind::RamDisk}) {
+        platform::VolumeKind::Remote, platform::VolumeKind::Optical,
+        platform::VolumeKind::RamDisk}) {
     const std::string_view word = platform::volume_kind_word(kind);
     builder.AddText(word.data(), word.data() + word.size());
   }
@@ -88,8 +89,8 @@ void build_atlas(ImFontAtlas& atlas, const FontSet& set, std::vector<BakedSize>&
     std::snprintf(cfg.Name, sizeof cfg.Name, "text %.1f pt", static_cast<double>(size.size_pt));
     if (!set.text_face.empty()) {
       cfg.FontNo = set.text_face.face;
-      size.font = atlas.AddFontFromMemoryTTF(set.text_face.data(), static_cast<int>(set.text_face.size), px, &cfg,
-                                             size.ranges.data());
+      size.font = atlas.AddFontFromMemoryTTF(
+          set.text_face.data(), static_cast<int>(set.text_face.size), px, &cfg, size.ranges.data());
       keep_ownership(atlas);
     } else {
       size.font = atlas.AddFontDefault(&cfg);
@@ -112,10 +113,13 @@ void build_atlas(ImFontAtlas& atlas, const FontSet& set, std::vector<BakedSize>&
   paint_stand_ins(atlas, set, stand_ins, sizes);
 }
 
-void use_default_font(ImGuiIO& io, const FontSet& set) { io.FontDefault = set.sizes[nearest_size(set, kBodyPt)].font; }
+void use_default_font(ImGuiIO& io, const FontSet& set) {
+  io.FontDefault = set.sizes[nearest_size(set, kBodyPt)].font;
+}
 
 bool rebuild_ready(const FontSet& set) {
-  return set.rebuilt.valid() && set.rebuilt.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  return set.rebuilt.valid() &&
+         set.rebuilt.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 }  // namespace
@@ -132,7 +136,8 @@ float symbol_pixel_height(const FontSet& set, float px) {
 std::size_t nearest_size(const FontSet& set, float size_pt) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < set.sizes.size(); ++i)
-    if (std::fabs(set.sizes[i].size_pt - size_pt) < std::fabs(set.sizes[best].size_pt - size_pt)) best = i;
+    if (std::fabs(set.sizes[i].size_pt - size_pt) < std::fabs(set.sizes[best].size_pt - size_pt))
+      best = i;
   return best;
 }
 
@@ -144,7 +149,8 @@ std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io, float pi
   set->symbol_face = read_symbol_face();
   for (FontFile* face : {&set->text_face, &set->symbol_face}) {
     stbtt_fontinfo& info = face == &set->text_face ? set->text_info : set->symbol_info;
-    if (!face->empty() && !stbtt_InitFont(&info, face->data(), stbtt_GetFontOffsetForIndex(face->data(), face->face)))
+    if (!face->empty() &&
+        !stbtt_InitFont(&info, face->data(), stbtt_GetFontOffsetForIndex(face->data(), face->face)))
       *face = FontFile{};
   }
   // The interface's pictographs get the first stand-ins, at every size.
@@ -172,21 +178,24 @@ void start_font_rebuild(ImGuiIO& io, std::function<void()> on_ready) {
   set->missing.clear();
   std::promise<RebuiltAtlas> promise;
   set->rebuilt = promise.get_future();
-  if (set->rebuilder.joinable()) set->rebuilder.join();  // the last one is done: its atlas was taken
+  if (set->rebuilder.joinable())
+    set->rebuilder.join();  // the last one is done: its atlas was taken
   // ImGui's allocations from the thread also bump the context's allocation
   // count (shown only in ImGui's metrics window), without a lock.
   const FontSet* faces = set;
-  set->rebuilder = std::jthread([faces, sizes = set->sizes, stand_ins = set->stand_ins,
-                                 promise = std::move(promise), on_ready = std::move(on_ready)]() mutable {
-    RebuiltAtlas done{std::unique_ptr<ImFontAtlas, AtlasDeleter>(IM_NEW(ImFontAtlas)), std::move(sizes)};
-    build_atlas(*done.atlas, *faces, done.sizes, stand_ins);
-    // The backend uploads RGBA: converted here rather than on the frame that swaps.
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    done.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
-    promise.set_value(std::move(done));
-    if (on_ready) on_ready();  // after set_value: the woken frame finds the atlas ready
-  });
+  set->rebuilder =
+      std::jthread([faces, sizes = set->sizes, stand_ins = set->stand_ins,
+                    promise = std::move(promise), on_ready = std::move(on_ready)]() mutable {
+        RebuiltAtlas done{std::unique_ptr<ImFontAtlas, AtlasDeleter>(IM_NEW(ImFontAtlas)),
+                          std::move(sizes)};
+        build_atlas(*done.atlas, *faces, done.sizes, stand_ins);
+        // The backend uploads RGBA: converted here rather than on the frame that swaps.
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        done.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+        promise.set_value(std::move(done));
+        if (on_ready) on_ready();  // after set_value: the woken frame finds the atlas ready
+      });
 }
 
 bool rebuilt_fonts_ready(const ImGuiIO& io) {

@@ -13,9 +13,9 @@
 namespace app::ui {
 
 // Sizes baked into the atlas, in points: every size the interface draws text at.
-inline constexpr float kBakedSizesPt[] = {kTileSizePt,    kSmallPt,   kTileHeaderPt,   kListSizePt,
-                                          kDetailPt,      kListNamePt, kBodyPt,        kTooltipNamePt,
-                                          kCounterPt,     kPanelHeadingPt, kHeadingPt, kTitlePt};
+inline constexpr float kBakedSizesPt[] = {
+    kTileSizePt, kSmallPt,       kTileHeaderPt, kListSizePt,     kDetailPt,  kListNamePt,
+    kBodyPt,     kTooltipNamePt, kCounterPt,    kPanelHeadingPt, kHeadingPt, kTitlePt};
 
 struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
 
@@ -24,7 +24,8 @@ struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
 // pixels_per_point is the display scale: every size is baked at that many
 // times its points, so that text stays crisp, and drawn at its points
 // (io.FontGlobalScale).
-std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io, float pixels_per_point = 1.0f);
+std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io,
+                                                           float pixels_per_point = 1.0f);
 
 // True while drawn text shows fallback glyphs: it needed glyphs the atlas
 // lacks, noted for a rebuild or being baked.

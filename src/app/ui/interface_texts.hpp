@@ -14,7 +14,8 @@ namespace app::ui {
 
 // The template with each placeholder ("{}", "{:.1}") replaced by the next
 // value, in order; placeholders beyond the values are left out.
-inline std::string fill_text(std::string_view pattern, std::initializer_list<std::string_view> values) {
+inline std::string fill_text(std::string_view pattern,
+                             std::initializer_list<std::string_view> values) {
   std::string out;
   auto next = values.begin();
   for (std::size_t i = 0; i < pattern.size();) {
@@ -36,7 +37,8 @@ namespace texts {
 // Screens of the main view and the logo
 inline constexpr std::string_view kProgramName = "Veloran";
 inline constexpr std::string_view kWelcomeTitle = "按上面的磁碟，或「選資料夾」開始分析";
-inline constexpr std::string_view kWelcomeLine1 = "掃完會把空間用量炸開成圖：越大的資料夾，佔的面積越大";
+inline constexpr std::string_view kWelcomeLine1 =
+    "掃完會把空間用量炸開成圖：越大的資料夾，佔的面積越大";
 inline constexpr std::string_view kWelcomeLine2 = "這支工具只看不動，不會刪除或搬移任何檔案";
 inline constexpr std::string_view kScanning = "正在掃描 {}";
 inline constexpr std::string_view kScanCounters = "{} 個檔案　{}　{:.1} 秒";
@@ -85,16 +87,20 @@ inline constexpr std::string_view kNumberCharacters = "0123456789.,:%/ B KB MB G
 }  // namespace texts
 
 inline constexpr std::string_view kInterfaceTexts[] = {
-    texts::kProgramName, texts::kWelcomeTitle, texts::kWelcomeLine1, texts::kWelcomeLine2,
-    texts::kScanning, texts::kScanCounters, texts::kCancelScan, texts::kEmptyFolder, texts::kUpHint,
-    texts::kDrives, texts::kDriveButton, texts::kDriveHover, texts::kPickFolder, texts::kPickerTitle,
-    texts::kRestartAsAdmin, texts::kRestartHover, texts::kTreemap, texts::kRingChart,
-    texts::kBranchColors, texts::kHeatColors, texts::kBranchColorsHover, texts::kHeatColorsHover,
-    texts::kCrumbSeparator, texts::kNotScanned, texts::kTotals,
-    texts::kUnreadable, texts::kHint, texts::kGoUpButton, texts::kFolderIcon, texts::kFileIcon,
-    texts::kFolderTotals, texts::kNameAndSize, texts::kIconAndName, texts::kEllipsis,
-    texts::kMoreChildren, texts::kFilesInside, texts::kShares, texts::kEnterFolder,
-    texts::kShowInFileManager, texts::kCopyFullPath, texts::kGoUp, texts::kNumberCharacters,
+    texts::kProgramName,     texts::kWelcomeTitle,   texts::kWelcomeLine1,
+    texts::kWelcomeLine2,    texts::kScanning,       texts::kScanCounters,
+    texts::kCancelScan,      texts::kEmptyFolder,    texts::kUpHint,
+    texts::kDrives,          texts::kDriveButton,    texts::kDriveHover,
+    texts::kPickFolder,      texts::kPickerTitle,    texts::kRestartAsAdmin,
+    texts::kRestartHover,    texts::kTreemap,        texts::kRingChart,
+    texts::kBranchColors,    texts::kHeatColors,     texts::kBranchColorsHover,
+    texts::kHeatColorsHover, texts::kCrumbSeparator, texts::kNotScanned,
+    texts::kTotals,          texts::kUnreadable,     texts::kHint,
+    texts::kGoUpButton,      texts::kFolderIcon,     texts::kFileIcon,
+    texts::kFolderTotals,    texts::kNameAndSize,    texts::kIconAndName,
+    texts::kEllipsis,        texts::kMoreChildren,   texts::kFilesInside,
+    texts::kShares,          texts::kEnterFolder,    texts::kShowInFileManager,
+    texts::kCopyFullPath,    texts::kGoUp,           texts::kNumberCharacters,
 };
 
 }  // namespace app::ui

@@ -41,7 +41,8 @@ bool focus_panel(ImGuiWindow* panel, bool first) {
   ImGuiStorage& st = panel->StateStorage;
   if (!panel->Active || st.GetInt(k.frame, -1) != g.FrameCount) return false;
   const auto id = static_cast<ImGuiID>(st.GetInt(first ? k.first : k.last));
-  ImGuiWindow* window = ImGui::FindWindowByID(static_cast<ImGuiID>(st.GetInt(first ? k.first_window : k.last_window)));
+  ImGuiWindow* window = ImGui::FindWindowByID(
+      static_cast<ImGuiID>(st.GetInt(first ? k.first_window : k.last_window)));
   if (id == 0 || !window) return false;
   ImGui::NavMoveRequestCancel();
   ImGui::FocusWindow(window);
@@ -55,15 +56,19 @@ bool focus_panel(ImGuiWindow* panel, bool first) {
 void enable_keyboard(ImGuiIO& io) { io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard; }
 
 void begin_keyboard_frame(ImGuiIO& io) {
-  const auto down = [&](ImGuiKey key) { return io.KeyMap[key] >= 0 && io.KeysDown[io.KeyMap[key]]; };
-  if (down(ImGuiKey_Enter) || down(ImGuiKey_KeyPadEnter)) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+  const auto down = [&](ImGuiKey key) {
+    return io.KeyMap[key] >= 0 && io.KeysDown[io.KeyMap[key]];
+  };
+  if (down(ImGuiKey_Enter) || down(ImGuiKey_KeyPadEnter))
+    io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
 }
 
 void begin_focus_frame() {
   ImGuiContext& g = *GImGui;
   if (!tab_pressed()) return;
   show_focus();
-  if (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) && g.NavTabbingDir == 0 && g.NavId != 0)
+  if (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) && g.NavTabbingDir == 0 &&
+      g.NavId != 0)
     g.NavTabbingDir = +1;
 }
 
@@ -73,26 +78,31 @@ void end_focus_frame(std::span<const char* const> panels) {
   const int n = static_cast<int>(panels.size());
   int at = -1;
   for (int i = 0; g.NavWindow && i < n; ++i)
-    if (g.NavWindow->RootWindow == ImGui::FindWindowByName(panels[static_cast<std::size_t>(i)])) at = i;
+    if (g.NavWindow->RootWindow == ImGui::FindWindowByName(panels[static_cast<std::size_t>(i)]))
+      at = i;
   if (at < 0) {
     // Tab stays in a pop-up; from nowhere (or a window outside the order)
     // it starts at the first panel that has a stop.
     if (g.NavWindow && (g.NavWindow->RootWindow->Flags & ImGuiWindowFlags_Popup)) return;
     for (int i = 0; i < n; ++i)
-      if (ImGuiWindow* w = ImGui::FindWindowByName(panels[static_cast<std::size_t>(i)]); w && focus_panel(w, true)) return;
+      if (ImGuiWindow* w = ImGui::FindWindowByName(panels[static_cast<std::size_t>(i)]);
+          w && focus_panel(w, true))
+        return;
     return;
   }
   if (!g.NavMoveSubmitted || !(g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing)) return;
   // The focused widget is gone (a row of the folder left): on from the
   // panel's first stop.
   if (g.NavTabbingDir > 0 && !g.NavIdIsAlive && g.NavMoveResultLocal.ID == 0) g.NavTabbingDir = 0;
-  const bool past_last = g.NavTabbingDir > 0 && g.NavTabbingCounter == 1 && g.NavMoveResultLocal.ID == 0;
+  const bool past_last =
+      g.NavTabbingDir > 0 && g.NavTabbingCounter == 1 && g.NavMoveResultLocal.ID == 0;
   const bool before_first = g.NavTabbingDir < 0 && g.NavIdIsAlive && g.NavMoveScoringItems;
   const bool empty = g.NavTabbingResultFirst.ID == 0 && g.NavMoveResultLocal.ID == 0;
   if (!past_last && !before_first && !empty) return;
   const int step = g.NavTabbingDir < 0 ? -1 : +1;
   for (int k = 1; k <= n; ++k) {
-    ImGuiWindow* w = ImGui::FindWindowByName(panels[static_cast<std::size_t>(((at + step * k) % n + n) % n)]);
+    ImGuiWindow* w =
+        ImGui::FindWindowByName(panels[static_cast<std::size_t>(((at + step * k) % n + n) % n)]);
     if (w && focus_panel(w, step > 0)) return;
   }
 }

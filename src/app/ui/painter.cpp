@@ -32,7 +32,8 @@ void cache_arc(RoundedFillCache& cache, int segments) {
     }
   }
   cache.arc_samples = 0;
-  for (int a = 0; a <= kQuarterSamples; a += step, step = next_step) cache.arc_offsets[cache.arc_samples++] = a;
+  for (int a = 0; a <= kQuarterSamples; a += step, step = next_step)
+    cache.arc_offsets[cache.arc_samples++] = a;
   if (extra_end) cache.arc_offsets[cache.arc_samples++] = kQuarterSamples;
   cache.segments = segments;
 }
@@ -94,7 +95,8 @@ void fill_smoothed(ImDrawList* list, const ImVec2 (&p)[N], ImU32 col) {
 
   const auto first = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
   ImDrawIdx* idx = list->_IdxWritePtr;
-  for (std::size_t k = 0; k < kPattern.size(); ++k) idx[k] = static_cast<ImDrawIdx>(first + kPattern[k]);
+  for (std::size_t k = 0; k < kPattern.size(); ++k)
+    idx[k] = static_cast<ImDrawIdx>(first + kPattern[k]);
 
   float nx[N];
   float ny[N];
@@ -128,9 +130,10 @@ void fill_smoothed(ImDrawList* list, const ImVec2 (&p)[N], ImU32 col) {
 // The rounded outline with S arc samples per corner (clockwise from the top
 // left, each arc from its start sample), then its smoothed fill.
 template <int S>
-void fill_arcs(const RoundedFillCache& cache, ImDrawList* list, ImVec2 a, ImVec2 b, float r, ImU32 col) {
-  const ImVec2 centres[4] = {ImVec2(a.x + r, a.y + r), ImVec2(b.x - r, a.y + r), ImVec2(b.x - r, b.y - r),
-                             ImVec2(a.x + r, b.y - r)};
+void fill_arcs(const RoundedFillCache& cache, ImDrawList* list, ImVec2 a, ImVec2 b, float r,
+               ImU32 col) {
+  const ImVec2 centres[4] = {ImVec2(a.x + r, a.y + r), ImVec2(b.x - r, a.y + r),
+                             ImVec2(b.x - r, b.y - r), ImVec2(a.x + r, b.y - r)};
   constexpr int kCornerStart[4] = {2 * kQuarterSamples, 3 * kQuarterSamples, 0, kQuarterSamples};
   const ImVec2* table = list->_Data->ArcFastVtx;
   ImVec2 p[4 * S];
@@ -232,13 +235,15 @@ ImDrawList* next_overflow(OverflowPainters& o) {
   close_overflow(o);
   constexpr float kMarginPt = 2.0f;  // the child's own rounded clip stays outside the view's
   ImGui::SetNextWindowPos(ImVec2(o.min.x - kMarginPt, o.min.y - kMarginPt));
-  ImGui::SetNextWindowSize(ImVec2(o.max.x - o.min.x + 2 * kMarginPt, o.max.y - o.min.y + 2 * kMarginPt));
+  ImGui::SetNextWindowSize(
+      ImVec2(o.max.x - o.min.x + 2 * kMarginPt, o.max.y - o.min.y + 2 * kMarginPt));
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
   const std::string name = "##chart_overflow_" + std::to_string(++o.opened);
   ImGui::Begin(name.c_str(), nullptr,
-               ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
+               ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoDecoration |
+                   ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoMove);
   ImGui::PopStyleVar();
   o.current = ImGui::GetWindowDrawList();
   o.current->PushClipRect(ImVec2(o.clip.x, o.clip.y), ImVec2(o.clip.z, o.clip.w), false);

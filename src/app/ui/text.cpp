@@ -14,8 +14,9 @@ namespace {
 // Characters that shape their neighbours but have no glyph of their own
 // (variation selectors after emoji, joiners, tags): ImGui would draw a box.
 bool is_invisible(char32_t c) {
-  return (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || (c >= 0xFE00 && c <= 0xFE0F) ||
-         c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
+  return (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) ||
+         (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F) ||
+         (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 bool plain_ascii(std::string_view text) {
@@ -35,7 +36,8 @@ char32_t toolkit_char(FontSet& set, char32_t c) {
 
 // The text as ImGui is to draw it at the size with index size_index: text
 // itself when nothing changes, else a mapped copy in scratch.
-std::string_view prepare(FontSet& set, std::size_t size_index, std::string_view text, std::string& scratch) {
+std::string_view prepare(FontSet& set, std::size_t size_index, std::string_view text,
+                         std::string& scratch) {
   if (plain_ascii(text)) return text;
   BakedSize& size = set.sizes[size_index];
   bool changed = false;
@@ -85,7 +87,8 @@ void draw_text(ImDrawList* list, float size_pt, ImVec2 pos, Rgba color, std::str
     font = set->sizes[index].font;
     shown = prepare(*set, index, text, scratch);
   }
-  list->AddText(font, size_pt, pos, imgui_color(color), shown.data(), shown.data() + shown.size(), 0.0f, clip);
+  list->AddText(font, size_pt, pos, imgui_color(color), shown.data(), shown.data() + shown.size(),
+                0.0f, clip);
 }
 
 void draw_text_centred(ImDrawList* list, float size_pt, ImVec2 centre, Rgba color,
@@ -100,7 +103,8 @@ std::string one_line(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     // C1 controls are U+0080..U+009F: the two bytes C2 80..C2 9F.
-    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(text[i + 1]) <= 0x9F;
     if (c < 0x20 || c == 0x7F || c1) {
       platform::append_utf8(out, kReplacement);
@@ -120,7 +124,8 @@ std::size_t code_point_count(std::string_view text) {
 
 std::string_view first_code_points(std::string_view text, std::size_t n) {
   std::size_t i = 0;
-  for (std::size_t seen = 0; seen < n && i < text.size(); ++seen) i += platform::decode_utf8(text, i).length;
+  for (std::size_t seen = 0; seen < n && i < text.size(); ++seen)
+    i += platform::decode_utf8(text, i).length;
   return text.substr(0, i);
 }
 

@@ -23,18 +23,18 @@ namespace app::ui {
 
 // Every size a screen draws text at is one of these names; the atlas bakes
 // exactly these (kBakedSizesPt in fonts.hpp), so no size can be left out.
-inline constexpr float kTileSizePt = 11.5f;     // sizes in treemap tiles, the ring centre's hint
-inline constexpr float kSmallPt = 12.0f;        // names in tiles and rings, paths
-inline constexpr float kTileHeaderPt = 12.5f;   // treemap folder headers
-inline constexpr float kListSizePt = 13.0f;     // sizes in the side list
-inline constexpr float kDetailPt = 13.5f;       // the tooltip's details
-inline constexpr float kListNamePt = 14.0f;     // names in the side list and the ring centre
-inline constexpr float kBodyPt = 14.5f;         // widgets, the welcome lines
-inline constexpr float kTooltipNamePt = 15.0f;  // the tooltip's first line
-inline constexpr float kCounterPt = 17.0f;      // the scan's counters
-inline constexpr float kPanelHeadingPt = 18.0f; // the side panel's folder name
-inline constexpr float kHeadingPt = 20.0f;      // the ring centre's size, the empty folder
-inline constexpr float kTitlePt = 22.0f;        // the welcome and scanning titles
+inline constexpr float kTileSizePt = 11.5f;      // sizes in treemap tiles, the ring centre's hint
+inline constexpr float kSmallPt = 12.0f;         // names in tiles and rings, paths
+inline constexpr float kTileHeaderPt = 12.5f;    // treemap folder headers
+inline constexpr float kListSizePt = 13.0f;      // sizes in the side list
+inline constexpr float kDetailPt = 13.5f;        // the tooltip's details
+inline constexpr float kListNamePt = 14.0f;      // names in the side list and the ring centre
+inline constexpr float kBodyPt = 14.5f;          // widgets, the welcome lines
+inline constexpr float kTooltipNamePt = 15.0f;   // the tooltip's first line
+inline constexpr float kCounterPt = 17.0f;       // the scan's counters
+inline constexpr float kPanelHeadingPt = 18.0f;  // the side panel's folder name
+inline constexpr float kHeadingPt = 20.0f;       // the ring centre's size, the empty folder
+inline constexpr float kTitlePt = 22.0f;         // the welcome and scanning titles
 
 // ---------------------------------------------------------------------------
 // Measuring and drawing
@@ -70,8 +70,8 @@ std::string_view first_code_points(std::string_view text, std::size_t n);
 
 // One text handed to the painter or to a widget in the current frame.
 struct DrawnText {
-  std::string text;   // as the caller gave it (UTF-8, unmapped)
-  ImVec2 pos;         // top-left corner on screen (widgets: the cursor)
+  std::string text;  // as the caller gave it (UTF-8, unmapped)
+  ImVec2 pos;        // top-left corner on screen (widgets: the cursor)
   float size_pt = 0;
 };
 

@@ -28,10 +28,10 @@ inline const ImVec2 kPopupPadding{6.0f, 6.0f};
 
 // How a framed widget is painted in one state.
 struct WidgetLook {
-  Rgba fill;                  // button fill (transparent: no fill)
-  float outline_width = 0;    // points; 0 = no outline
+  Rgba fill;                // button fill (transparent: no fill)
+  float outline_width = 0;  // points; 0 = no outline
   Rgba outline;
-  float corner_radius = 6.0f; // points
+  float corner_radius = 6.0f;  // points
 };
 
 inline constexpr Rgba kTransparent{0, 0, 0, 0};
@@ -57,10 +57,10 @@ inline constexpr Rgba kControlActive{55, 55, 55};
 
 inline constexpr Rgba kSelectionFill{138, 111, 47};
 inline constexpr Rgba kSelectionStroke{230, 187, 86};
-inline constexpr Rgba kPopupFill{38, 38, 46};     // windows, pop-ups, menus, hover texts
+inline constexpr Rgba kPopupFill{38, 38, 46};  // windows, pop-ups, menus, hover texts
 inline constexpr Rgba kPopupOutline{60, 60, 60};
 inline constexpr float kPopupOutlineWidth = 1.0f;
-inline constexpr float kPopupRadius = 6.0f;       // windows, pop-ups and menus
+inline constexpr float kPopupRadius = 6.0f;  // windows, pop-ups and menus
 
 // A soft shadow under a shape: the shape moved by offset and grown by
 // spread, its edge faded over blur points (half inside, half outside).

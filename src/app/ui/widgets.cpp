@@ -19,12 +19,12 @@
 namespace app::ui {
 namespace {
 
-const ImVec2 kMenuButtonPadding{2.0f, 0.0f};        // points; menus are tighter than bars
-constexpr float kMenuButtonMinHeight = 18.0f;     // points
-constexpr float kHorizontalSeparatorSpace = 6.0f; // points taken by a menu separator
-constexpr float kSeparatorWidth = 1.0f;           // points
-constexpr int kShadowCornerSteps = 8;             // arc steps per corner of a shadow
-constexpr float kShadowMinSide = 0.1f;            // points a shadow keeps when its blur is clamped
+const ImVec2 kMenuButtonPadding{2.0f, 0.0f};       // points; menus are tighter than bars
+constexpr float kMenuButtonMinHeight = 18.0f;      // points
+constexpr float kHorizontalSeparatorSpace = 6.0f;  // points taken by a menu separator
+constexpr float kSeparatorWidth = 1.0f;            // points
+constexpr int kShadowCornerSteps = 8;              // arc steps per corner of a shadow
+constexpr float kShadowMinSide = 0.1f;             // points a shadow keeps when its blur is clamped
 
 // What ImGui's button behaviour reported for one item.
 struct ItemState {
@@ -135,7 +135,8 @@ void paint_shadow(ImDrawList* list, ImVec2 min, ImVec2 max, float radius, const 
   const float r = std::min(radius + s.spread + half, shorter * 0.5f);
   const float inner = std::max(r - half, 0.0f);
   const float outer = r + half;
-  const ImVec2 centres[4] = {{a.x + r, a.y + r}, {b.x - r, a.y + r}, {b.x - r, b.y - r}, {a.x + r, b.y - r}};
+  const ImVec2 centres[4] = {
+      {a.x + r, a.y + r}, {b.x - r, a.y + r}, {b.x - r, b.y - r}, {a.x + r, b.y - r}};
 
   const ImU32 solid = imgui_color(styled(s.color));
   const ImU32 clear = solid & ~IM_COL32_A_MASK;
@@ -153,7 +154,9 @@ void paint_shadow(ImDrawList* list, ImVec2 min, ImVec2 max, float radius, const 
       list->PrimWriteVtx(centres[c] + d * inner, uv, solid);
       list->PrimWriteVtx(centres[c] + d * outer, uv, clear);
     }
-  auto idx = [&](int i) { list->PrimWriteIdx(static_cast<ImDrawIdx>(base + static_cast<unsigned>(i))); };
+  auto idx = [&](int i) {
+    list->PrimWriteIdx(static_cast<ImDrawIdx>(base + static_cast<unsigned>(i)));
+  };
   for (int i = 2; i < kPoints; ++i) idx(0), idx(2 * (i - 1)), idx(2 * i);
   for (int i = 0; i < kPoints; ++i) {
     const int j = (i + 1) % kPoints;
@@ -192,7 +195,9 @@ void paint_popup_frame() {
 float line_height(float size_pt) { return text_size(size_pt, "Ag").y; }
 
 // Screen x where a new line of the current window starts.
-float line_start_x(ImGuiWindow* w) { return IM_FLOOR(w->Pos.x + w->DC.Indent.x + w->DC.ColumnsOffset.x); }
+float line_start_x(ImGuiWindow* w) {
+  return IM_FLOOR(w->Pos.x + w->DC.Indent.x + w->DC.ColumnsOffset.x);
+}
 
 }  // namespace
 
@@ -470,10 +475,9 @@ ImVec2 button_size(std::string_view text) {
 
 ImVec2 label_size(std::string_view text, float size_pt) { return text_size(size_pt, text); }
 
-
-
 bool underlay_region(const char* id, ImVec2 size) {
-  const ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+  const ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft |
+                                 ImGuiButtonFlags_MouseButtonRight |
                                  ImGuiButtonFlags_AllowItemOverlap;
   const bool pressed = ImGui::InvisibleButton(id, size, flags);
   ImGui::SetItemAllowOverlap();

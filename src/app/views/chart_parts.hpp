@@ -91,8 +91,8 @@ RingPointer ring_pointer(const RingGeometry& geometry, ImVec2 p);
 bool pointer_on_segment(const RingPointer& pointer, const layout::RingSegment& segment);
 
 // Appends one annulus sector (screen angles, radians) in steps of at most 0.025 rad.
-void push_ring_segment(ui::Mesh& mesh, ImVec2 centre, float inner, float outer, float start, float end,
-                       ui::Rgba color);
+void push_ring_segment(ui::Mesh& mesh, ImVec2 centre, float inner, float outer, float start,
+                       float end, ui::Rgba color);
 
 // The label for a segment of usable width: the name, or its start and "…"
 // when too wide; empty when fewer than 2 characters would remain.

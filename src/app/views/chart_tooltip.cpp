@@ -46,17 +46,21 @@ std::vector<TooltipLine> tooltip_lines(const scan::ScanResult& result, scan::Nod
   const scan::NodeTree& nodes = result.nodes;
   const scan::Node& n = node_at(nodes, node);
   std::vector<TooltipLine> lines;
-  lines.push_back({ui::fill_text(ui::texts::kIconAndName, {n.is_dir ? ui::texts::kFolderIcon : ui::texts::kFileIcon,
-                                                           ui::one_line(scan::node_name(n))}),
+  lines.push_back({ui::fill_text(ui::texts::kIconAndName,
+                                 {n.is_dir ? ui::texts::kFolderIcon : ui::texts::kFileIcon,
+                                  ui::one_line(scan::node_name(n))}),
                    ui::kLightGold, kNamePt});
   lines.push_back({ui::one_line(scan::node_full_path(result, node)), ui::kSecondaryText, kPathPt});
-  lines.push_back({ui::fill_text(ui::texts::kShares,
-                                 {layout::format_size(n.size),
-                                  layout::format_one_decimal(share_percent(n.size, node_at(nodes, view_root).size)),
-                                  layout::format_one_decimal(share_percent(n.size, node_at(nodes, 0).size))}),
-                   ui::kText, kDetailPt});
+  lines.push_back(
+      {ui::fill_text(
+           ui::texts::kShares,
+           {layout::format_size(n.size),
+            layout::format_one_decimal(share_percent(n.size, node_at(nodes, view_root).size)),
+            layout::format_one_decimal(share_percent(n.size, node_at(nodes, 0).size))}),
+       ui::kText, kDetailPt});
   if (n.is_dir)
-    lines.push_back({ui::fill_text(ui::texts::kFilesInside, {layout::format_thousands(n.files)}), ui::kText, kDetailPt});
+    lines.push_back({ui::fill_text(ui::texts::kFilesInside, {layout::format_thousands(n.files)}),
+                     ui::kText, kDetailPt});
   return lines;
 }
 

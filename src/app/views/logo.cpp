@@ -12,12 +12,12 @@ namespace app::views {
 namespace {
 
 constexpr float kTwoPi = layout::kFullTurnRad;
-constexpr float kSpeedFactor = 0.35f;     // of a turn per phase unit and unit of speed
+constexpr float kSpeedFactor = 0.35f;  // of a turn per phase unit and unit of speed
 constexpr float kPointSpacingRad = 0.03f;
 constexpr float kStrokeWidthPt = 13.0f;
-constexpr float kTailGapRad = 0.5f;       // from the end of an arc to its tail
-constexpr float kTailEndRad = 1.6f;       // from the end of an arc to the end of its tail
-constexpr float kTailStrength = 0.45f;    // of the opacity
+constexpr float kTailGapRad = 0.5f;     // from the end of an arc to its tail
+constexpr float kTailEndRad = 1.6f;     // from the end of an arc to the end of its tail
+constexpr float kTailStrength = 0.45f;  // of the opacity
 constexpr float kHubRadiusPt = 30.0f;
 
 struct Arc {
@@ -74,8 +74,8 @@ LogoShapes logo_shapes(ImVec2 centre, float phase, float opacity) {
 void draw_logo(ImDrawList* painter, ImVec2 centre, float phase, float opacity) {
   const LogoShapes shapes = logo_shapes(centre, phase, opacity);
   for (const LogoStroke& s : shapes.strokes)
-    painter->AddPolyline(s.points.data(), static_cast<int>(s.points.size()), ui::imgui_color(s.color),
-                         ImDrawFlags_None, s.width);
+    painter->AddPolyline(s.points.data(), static_cast<int>(s.points.size()),
+                         ui::imgui_color(s.color), ImDrawFlags_None, s.width);
   painter->AddCircleFilled(shapes.hub_centre, shapes.hub_radius, ui::imgui_color(shapes.hub_color));
 }
 

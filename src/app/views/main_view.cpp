@@ -24,7 +24,7 @@
 namespace app {
 namespace {
 
-constexpr float kChartInsetPt = 8.0f;          // chart rectangle inside the view
+constexpr float kChartInsetPt = 8.0f;  // chart rectangle inside the view
 constexpr double kEntryAnimationSecs = 0.85;
 constexpr float kCurrentFolderInsetPt = 30.0f;  // clip of the current-folder line
 
@@ -60,12 +60,14 @@ struct View {
 
 void welcome_screen(const View& v) {
   const ImVec2 c = v.centre;
-  views::draw_logo(v.painter, ImVec2(c.x, c.y + kWelcomeLogoDownPt), kWelcomeLogoPhase, kWelcomeLogoOpacity);
-  ui::draw_text_centred(v.painter, ui::kTitlePt, ImVec2(c.x, c.y + kWelcomeTitleDownPt), ui::kText, kWelcomeTitle);
-  ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine1DownPt), ui::kSecondaryText,
-                        kWelcomeLine1);
-  ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine2DownPt), ui::kSecondaryText,
-                        kWelcomeLine2);
+  views::draw_logo(v.painter, ImVec2(c.x, c.y + kWelcomeLogoDownPt), kWelcomeLogoPhase,
+                   kWelcomeLogoOpacity);
+  ui::draw_text_centred(v.painter, ui::kTitlePt, ImVec2(c.x, c.y + kWelcomeTitleDownPt), ui::kText,
+                        kWelcomeTitle);
+  ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine1DownPt),
+                        ui::kSecondaryText, kWelcomeLine1);
+  ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine2DownPt),
+                        ui::kSecondaryText, kWelcomeLine2);
 }
 
 void progress_screen(const App& app, const View& v, double now, ActionSlot& action) {
@@ -79,8 +81,10 @@ void progress_screen(const App& app, const View& v, double now, ActionSlot& acti
                         ui::fill_text(ui::texts::kScanning, {app.root_path}));
   const std::string counters =
       ui::fill_text(ui::texts::kScanCounters, {layout::format_thousands(shared.files.load()),
-                                               layout::format_size(shared.bytes.load()), layout::format_one_decimal(elapsed)});
-  ui::draw_text_centred(v.painter, ui::kCounterPt, ImVec2(c.x, c.y + kScanCountersDownPt), ui::kGold, counters);
+                                               layout::format_size(shared.bytes.load()),
+                                               layout::format_one_decimal(elapsed)});
+  ui::draw_text_centred(v.painter, ui::kCounterPt, ImVec2(c.x, c.y + kScanCountersDownPt),
+                        ui::kGold, counters);
 
   std::string folder;
   {
@@ -89,8 +93,8 @@ void progress_screen(const App& app, const View& v, double now, ActionSlot& acti
   }
   const ImVec4 clip(v.min.x + kCurrentFolderInsetPt, v.min.y + kCurrentFolderInsetPt,
                     v.max.x - kCurrentFolderInsetPt, v.max.y - kCurrentFolderInsetPt);
-  ui::draw_text_centred(v.painter, ui::kSmallPt, ImVec2(c.x, c.y + kScanFolderDownPt), ui::kSecondaryText, folder,
-                        &clip);
+  ui::draw_text_centred(v.painter, ui::kSmallPt, ImVec2(c.x, c.y + kScanFolderDownPt),
+                        ui::kSecondaryText, folder, &clip);
 
   if (ui::button_in_rect(kCancelScan, ImVec2(c.x - kCancelHalfWidthPt, c.y + kCancelTopDownPt),
                          ImVec2(c.x + kCancelHalfWidthPt, c.y + kCancelBottomDownPt)))
@@ -119,13 +123,14 @@ void refresh_layout(App& app, ImVec2 chart_min, ImVec2 chart_max) {
   const scan::NodeTree& nodes = app.result->nodes;
   if (app.view == ViewMode::Ring) {
     std::vector<layout::RingSegment> segments;
-    layout::layout_rings(nodes, app.view_root, 0.0f, layout::kFullTurnRad, 1, std::nullopt, segments);
+    layout::layout_rings(nodes, app.view_root, 0.0f, layout::kFullTurnRad, 1, std::nullopt,
+                         segments);
     app.ring_segments = std::move(segments);
     app.treemap_tiles.clear();  // keeps its storage for the next switch
   } else {
     std::vector<layout::TreemapTile> tiles;
-    layout::layout_treemap(nodes, app.view_root, chart_min.x, chart_min.y, chart_max.x, chart_max.y, 1,
-                           std::nullopt, tiles);
+    layout::layout_treemap(nodes, app.view_root, chart_min.x, chart_min.y, chart_max.x, chart_max.y,
+                           1, std::nullopt, tiles);
     app.treemap_tiles = std::move(tiles);
     app.ring_segments.clear();
   }
@@ -144,7 +149,8 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
   const ImVec2 chart_max(v.max.x - kChartInsetPt, v.max.y - kChartInsetPt);
   refresh_layout(app, chart_min, chart_max);
 
-  const float t = static_cast<float>(std::clamp((now - app.anim_start) / kEntryAnimationSecs, 0.0, 1.0));
+  const float t =
+      static_cast<float>(std::clamp((now - app.anim_start) / kEntryAnimationSecs, 0.0, 1.0));
   if (t < 1.0f) requests.repaint_now();
 
   const scan::ScanResult& result = *app.result;
@@ -154,28 +160,32 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
   frame.chart_min = chart_min;
   frame.chart_max = chart_max;
   frame.progress = t;
-  if (t == 1.0f && region.hovered && ImGui::IsMousePosValid()) frame.hover = ImGui::GetIO().MousePos;
+  if (t == 1.0f && region.hovered && ImGui::IsMousePosValid())
+    frame.hover = ImGui::GetIO().MousePos;
   frame.root_size = static_cast<double>(views::node_at(result.nodes, app.view_root).size);
   ui::OverflowPainters overflow{v.min, v.max, v.clip};
   frame.next_painter = [&overflow] { return ui::next_overflow(overflow); };
 
-  const ChartHit hit = app.view == ViewMode::Ring ? views::ring_pass(app, frame)
-                                                  : views::treemap_pass(app, frame);
+  const ChartHit hit =
+      app.view == ViewMode::Ring ? views::ring_pass(app, frame) : views::treemap_pass(app, frame);
   ui::close_overflow(overflow);
   const OnNode* on_node = std::get_if<OnNode>(&hit);
 
-  if (frame.hover && on_node) views::show_chart_tooltip(result, app.view_root, on_node->node, *frame.hover);
+  if (frame.hover && on_node)
+    views::show_chart_tooltip(result, app.view_root, on_node->node, *frame.hover);
 
   if (region.primary_click) {
     if (std::holds_alternative<OnCentre>(hit)) {
       action = action::GoUp{};
     } else if (on_node) {
       const scan::NodeIndex enter =
-          app.view == ViewMode::Ring ? views::ring_node_to_enter(result.nodes, on_node->node)
-                                     : views::treemap_node_to_enter(result.nodes, app.view_root, on_node->node);
+          app.view == ViewMode::Ring
+              ? views::ring_node_to_enter(result.nodes, on_node->node)
+              : views::treemap_node_to_enter(result.nodes, app.view_root, on_node->node);
       if (views::node_at(result.nodes, enter).is_dir && enter != app.view_root) {
         std::optional<Point> origin;
-        if (ImGui::IsMousePosValid()) origin = Point{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+        if (ImGui::IsMousePosValid())
+          origin = Point{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
         action = action::EnterFolder{origin, enter};
       }
     }
@@ -201,8 +211,8 @@ void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests) {
 
   // The whole view as one region. Overlap is allowed so that the progress
   // screen's cancel button, placed over it later, still gets the pointer.
-  const bool pressed =
-      ui::underlay_region("##view_region", ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f)));
+  const bool pressed = ui::underlay_region(
+      "##view_region", ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f)));
   Region region;
   region.hovered = ImGui::IsItemHovered();
   region.primary_click = pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Left);

@@ -27,11 +27,11 @@ constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2.0f;
 constexpr float kOuterMarginPt = 4.0f;  // R = min(w, h) / 2 − this
 constexpr float kHoleShare = 0.21f;     // of R
 constexpr float kRings = 6.0f;
-constexpr float kRingGapPt = 1.5f;      // free on the inner side of every ring
+constexpr float kRingGapPt = 1.5f;  // free on the inner side of every ring
 
-constexpr float kSweepSpeed = 1.25f;           // fully open at progress 0.8
-constexpr float kGrowSpeed = 1.45f;            // per unit of progress
-constexpr float kGrowDelayPerRing = 0.09f;     // of progress
+constexpr float kSweepSpeed = 1.25f;        // fully open at progress 0.8
+constexpr float kGrowSpeed = 1.45f;         // per unit of progress
+constexpr float kGrowDelayPerRing = 0.09f;  // of progress
 constexpr float kCentreGrowSpeed = 1.6f;
 
 constexpr float kMeshStepRad = 0.025f;
@@ -97,8 +97,8 @@ std::uint8_t brighten(std::uint8_t c) {
 
 ui::Rgba segment_color(const App& app, const layout::RingSegment& seg, const scan::Node& node,
                        double root_size) {
-  return ui::from_layout(layout::node_color(app.color_mode, ViewMode::Ring, seg.color_key, seg.depth,
-                                            seg.is_dir, seg.node,
+  return ui::from_layout(layout::node_color(app.color_mode, ViewMode::Ring, seg.color_key,
+                                            seg.depth, seg.is_dir, seg.node,
                                             static_cast<double>(node.size) / root_size));
 }
 
@@ -110,14 +110,18 @@ float outer_radius(const RingGeometry& g, std::uint8_t depth) {
 }
 
 // The disc and, large enough, the name, size and hint of the folder on view.
-void draw_centre(const App& app, const RingGeometry& g, const ChartFrame& f, ImDrawList* painter, bool hole_hovered) {
-  const float growth = f.progress == 1.0f ? 1.0f : ease_out_back(std::clamp(kCentreGrowSpeed * f.progress, 0.0f, 1.0f));
+void draw_centre(const App& app, const RingGeometry& g, const ChartFrame& f, ImDrawList* painter,
+                 bool hole_hovered) {
+  const float growth = f.progress == 1.0f
+                           ? 1.0f
+                           : ease_out_back(std::clamp(kCentreGrowSpeed * f.progress, 0.0f, 1.0f));
   const float disc_radius = (g.hole - kCentreMarginPt) * growth;
   const bool can_go_up = app.view_root != 0;
   const bool lit = hole_hovered && can_go_up;
-  painter->AddCircleFilled(g.centre, disc_radius, ui::imgui_color(lit ? kCentreHoverFill : kCentreFill));
-  painter->AddCircle(g.centre, disc_radius, ui::imgui_color(lit ? ui::kLightGold : ui::kDarkGold), 0,
-                       kCentreOutlinePt);
+  painter->AddCircleFilled(g.centre, disc_radius,
+                           ui::imgui_color(lit ? kCentreHoverFill : kCentreFill));
+  painter->AddCircle(g.centre, disc_radius, ui::imgui_color(lit ? ui::kLightGold : ui::kDarkGold),
+                     0, kCentreOutlinePt);
   if (!(disc_radius > kCentreTextMinRadiusPt)) return;
 
   const float half = kCentreTextClip * disc_radius;
@@ -245,7 +249,8 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
     float s = 1.0f;
     if (!settled) {
       const float e = std::clamp(
-          kGrowSpeed * f.progress - kGrowDelayPerRing * static_cast<float>(seg.depth - 1), 0.0f, 1.0f);
+          kGrowSpeed * f.progress - kGrowDelayPerRing * static_cast<float>(seg.depth - 1), 0.0f,
+          1.0f);
       if (e <= 0.0f) continue;
       s = ease_out_back(e);
     }
@@ -309,15 +314,16 @@ ChartHit ring_pass(const App& app, const ChartFrame& f) {
   }
 
   for (const RingLabel& label : labels) {
-    const std::string text = ring_label_text(scan::node_name(node_at(nodes, label.segment->node)),
-                                             label.usable_width);
+    const std::string text =
+        ring_label_text(scan::node_name(node_at(nodes, label.segment->node)), label.usable_width);
     if (text.empty()) continue;
     const ImVec2 size = ui::text_size(kLabelPt, text);
     const float mid = (label.segment->start + label.segment->end) / 2.0f - kQuarterTurn;
     const ImVec2 at = polar(c, label.mid_radius, mid);
-    painter = ui::painter_with_room(f.next_painter, painter, ui::kVerticesPerTextByte * static_cast<unsigned>(text.size()));
-    ui::draw_text(painter, kLabelPt, ImVec2(at.x - size.x / 2.0f, at.y - size.y / 2.0f), ui::kPanelFill,
-                  text);
+    painter = ui::painter_with_room(f.next_painter, painter,
+                                    ui::kVerticesPerTextByte * static_cast<unsigned>(text.size()));
+    ui::draw_text(painter, kLabelPt, ImVec2(at.x - size.x / 2.0f, at.y - size.y / 2.0f),
+                  ui::kPanelFill, text);
   }
 
   painter = ui::painter_with_room(f.next_painter, painter, kCentreVertices);

@@ -18,7 +18,7 @@
 namespace app::views {
 namespace {
 
-constexpr float kGrowSpeed = 1.4f;          // per unit of progress
+constexpr float kGrowSpeed = 1.4f;           // per unit of progress
 constexpr float kGrowDelayPerLevel = 0.08f;  // of progress, per level below the first
 constexpr int kGrowDelayLevels = 6;          // depths from 6 on start together
 
@@ -65,8 +65,8 @@ ImVec2 toward(ImVec2 origin, ImVec2 corner, float s) {
 void folder_header(ColorMode mode, const layout::TreemapTile& tile, ImDrawList* painter, ImVec2 a,
                    ImVec2 b, const std::string& text) {
   const ImVec4 clip(a.x + 4.0f, a.y, b.x - 4.0f, b.y);
-  ui::draw_text(painter, kHeaderPt, ImVec2(a.x + 6.0f, a.y + 2.0f), folder_header_color(mode, tile.color_key),
-                text, &clip);
+  ui::draw_text(painter, kHeaderPt, ImVec2(a.x + 6.0f, a.y + 2.0f),
+                folder_header_color(mode, tile.color_key), text, &clip);
 }
 
 // The texts a tile shows once the chart has settled (none while it grows).
@@ -82,7 +82,8 @@ TileTexts tile_texts(const scan::Node& node, const layout::TreemapTile& tile, Im
   if (tile.is_dir) {
     t.shown = tile.show_label;
     if (t.shown)
-      t.first = ui::fill_text(ui::texts::kNameAndSize, {ui::one_line(scan::node_name(node)), layout::format_size(node.size)});
+      t.first = ui::fill_text(ui::texts::kNameAndSize, {ui::one_line(scan::node_name(node)),
+                                                        layout::format_size(node.size)});
     return t;
   }
   const float w = b.x - a.x;
@@ -102,17 +103,19 @@ bool may_show_texts(const layout::TreemapTile& tile, ImVec2 a, ImVec2 b) {
 
 void file_texts(ImDrawList* painter, ImVec2 a, ImVec2 b, const TileTexts& texts) {
   const ImVec4 clip(a.x + 3.0f, a.y + 3.0f, b.x - 3.0f, b.y - 3.0f);
-  ui::draw_text(painter, kFileNamePt, ImVec2(a.x + 5.0f, a.y + 3.0f), ui::kPanelFill, texts.first, &clip);
+  ui::draw_text(painter, kFileNamePt, ImVec2(a.x + 5.0f, a.y + 3.0f), ui::kPanelFill, texts.first,
+                &clip);
   if (!texts.second.empty())
-    ui::draw_text(painter, kFileSizePt, ImVec2(a.x + 5.0f, a.y + 19.0f), ui::kPanelFill, texts.second, &clip);
+    ui::draw_text(painter, kFileSizePt, ImVec2(a.x + 5.0f, a.y + 19.0f), ui::kPanelFill,
+                  texts.second, &clip);
 }
 
 }  // namespace
 
 ui::Rgba folder_header_color(ColorMode mode, std::uint16_t color_key) {
   if (mode == ColorMode::Heat) return ui::kText;
-  const layout::Color hue = layout::hsv_color(
-      layout::branch_hue(color_key), kHeaderSaturation, 1.0f);
+  const layout::Color hue =
+      layout::hsv_color(layout::branch_hue(color_key), kHeaderSaturation, 1.0f);
   return {tint(hue.r, ui::kText.r), tint(hue.g, ui::kText.g), tint(hue.b, ui::kText.b), 255};
 }
 
@@ -141,9 +144,9 @@ ImU32 tile_fill_color(TileColorMemo& memo, ColorMode mode, const layout::Treemap
   const std::size_t slot = (packed * kSlotHash) >> (32 - kMemoSlotBits);
   if (memo.inputs[slot] != packed) {
     memo.inputs[slot] = packed;
-    memo.colors[slot] = ui::imgui_color(ui::from_layout(
-        heat ? layout::heat_key_color(layout::heat_steps(), ViewMode::Treemap, key)
-             : layout::branch_key_color(ViewMode::Treemap, key)));
+    memo.colors[slot] = ui::imgui_color(
+        ui::from_layout(heat ? layout::heat_key_color(layout::heat_steps(), ViewMode::Treemap, key)
+                             : layout::branch_key_color(ViewMode::Treemap, key)));
   }
   return memo.colors[slot];
 }
@@ -153,9 +156,12 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
   ImDrawList* painter = f.painter;
   // Without vertex offsets one draw list holds 65,536 vertices at most: go
   // on in the next painter before a tile could pass that.
-  auto make_room = [&](unsigned vertices) { painter = ui::painter_with_room(f.next_painter, painter, vertices); };
+  auto make_room = [&](unsigned vertices) {
+    painter = ui::painter_with_room(f.next_painter, painter, vertices);
+  };
 
-  const ImVec2 centre((f.chart_min.x + f.chart_max.x) / 2.0f, (f.chart_min.y + f.chart_max.y) / 2.0f);
+  const ImVec2 centre((f.chart_min.x + f.chart_max.x) / 2.0f,
+                      (f.chart_min.y + f.chart_max.y) / 2.0f);
   const ImVec2 origin = app.zoom_origin ? ImVec2(app.zoom_origin->x, app.zoom_origin->y) : centre;
   const bool settled = f.progress == 1.0f;
 
@@ -179,8 +185,8 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
     ImVec2 b(tile.x1, tile.y1);
     if (!settled) {
       const int level = std::min<int>(tile.depth, kGrowDelayLevels) - 1;
-      const float e = std::clamp(kGrowSpeed * f.progress - kGrowDelayPerLevel * static_cast<float>(level),
-                                 0.0f, 1.0f);
+      const float e = std::clamp(
+          kGrowSpeed * f.progress - kGrowDelayPerLevel * static_cast<float>(level), 0.0f, 1.0f);
       if (e <= 0.0f) continue;
       const float s = ease_out_back(e);
       a = toward(origin, a, s);
@@ -202,7 +208,7 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
       const float h = b.y - a.y;
       if (w > kFileInsetMinPt && h > kFileInsetMinPt) {
         ui::fill_rounded_rect(fills, painter, ImVec2(a.x + kFileInsetPt, a.y + kFileInsetPt),
-                          ImVec2(b.x - kFileInsetPt, b.y - kFileInsetPt), fill, kFileRadiusPt);
+                              ImVec2(b.x - kFileInsetPt, b.y - kFileInsetPt), fill, kFileRadiusPt);
       } else if (!point) {
         ui::fill_rounded_rect(fills, painter, a, b, fill, kFileRadiusPt);
       }

@@ -100,7 +100,9 @@ inline std::uint32_t step_count(float steps) {
 }
 
 // A point rounded to the nearest pixel corner.
-inline ImVec2 pixel_corner(ImVec2 p) { return ImVec2(std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)); }
+inline ImVec2 pixel_corner(ImVec2 p) {
+  return ImVec2(std::floor(p.x + 0.5f), std::floor(p.y + 0.5f));
+}
 
 // Rounded-rectangle outline whose stroke lies inside (a, b), taken to the
 // nearest pixel corners, so that a stroke of whole points covers whole pixel

@@ -5,6 +5,8 @@
 
 namespace platform {
 
-std::FILE* open_file(std::string_view path, const char* mode) { return std::fopen(std::string(path).c_str(), mode); }
+std::FILE* open_file(std::string_view path, const char* mode) {
+  return std::fopen(std::string(path).c_str(), mode);
+}
 
 }  // namespace platform

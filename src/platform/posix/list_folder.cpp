@@ -70,7 +70,8 @@ MountKey mount_of(const struct statx& st) {
 
 // True when the answer is about the root of a mount other than folder's.
 bool is_mount_root(const struct statx& st, MountKey folder) {
-  if ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+  if ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+      (st.stx_attributes & STATX_ATTR_MOUNT_ROOT))
     return true;
   return mount_of(st) != folder;
 }
@@ -96,7 +97,8 @@ ListOutcome open_listing(const NativeString& path, MountKey mount, FolderListing
   }
   out.folder = fd;
   struct statx self;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &self) != 0) return ListOutcome::Unreadable;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &self) != 0)
+    return ListOutcome::Unreadable;
   if (!root && is_mount_root(self, mount)) return ListOutcome::NotFollowed;  // mounted over since
   out.mount = mount_of(self);
   return ListOutcome::Listed;

@@ -231,7 +231,8 @@ void show_in_file_manager(std::string_view full_path) {
   if (std::optional<std::string> dbus_send = find_program("dbus-send")) {
     attempts.push_back({*dbus_send, "--session", "--print-reply", "--type=method_call",
                         "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                        "org.freedesktop.FileManager1.ShowItems", "array:string:" + uri, "string:"});
+                        "org.freedesktop.FileManager1.ShowItems", "array:string:" + uri,
+                        "string:"});
   } else if (std::optional<std::string> gdbus = find_program("gdbus")) {
     // The percent-encoded URI holds no quote, so it stands in a GVariant
     // string literal as it is.
@@ -262,7 +263,8 @@ bool restart_elevated(const std::optional<std::string>& scan_path) {
   Argv argv{*pkexec, env_program};
   for (const char* name : kDisplayVariables)
     if (const char* value = std::getenv(name)) argv.push_back(std::string(name) + "=" + value);
-  if (const std::optional<std::string> authority = x_authority()) argv.push_back("XAUTHORITY=" + *authority);
+  if (const std::optional<std::string> authority = x_authority())
+    argv.push_back("XAUTHORITY=" + *authority);
   argv.push_back(std::string(kReadyVariable) + "=" + std::to_string(kReadyFd));
   argv.push_back(exe);
   if (scan_path) {

@@ -12,7 +12,8 @@ std::vector<std::string> command_line_arguments() {
   const wchar_t* line = GetCommandLineW();
   std::vector<std::string> args;
   if (line == nullptr) return args;
-  for (const std::u16string& arg : split_windows_command_line(reinterpret_cast<const char16_t*>(line)))
+  for (const std::u16string& arg :
+       split_windows_command_line(reinterpret_cast<const char16_t*>(line)))
     args.push_back(utf16_to_utf8(arg));
   return args;
 }

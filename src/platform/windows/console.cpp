@@ -18,8 +18,9 @@ bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDL
 void bind_to_console(FILE* stream, DWORD which) {
   if (usable(GetStdHandle(which))) return;
   if (_wfreopen(L"CONOUT$", L"w", stream) == nullptr) return;
-  SetStdHandle(which, CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
+  SetStdHandle(which,
+               CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 }  // namespace

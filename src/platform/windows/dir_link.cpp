@@ -18,8 +18,8 @@ std::u16string units(const std::filesystem::path& p) {
 // The null device, inheritable, for a child's standard streams.
 HANDLE open_null_device() {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     OPEN_EXISTING, 0, nullptr);
+  return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace
@@ -37,8 +37,9 @@ bool make_dir_link(const std::filesystem::path& link, const std::filesystem::pat
   startup.hStdOutput = null_device;
   startup.hStdError = null_device;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  const BOOL started =
+      CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, TRUE,
+                     CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
   CloseHandle(null_device);
   if (!started) return false;
   CloseHandle(process.hThread);

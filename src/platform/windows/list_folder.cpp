@@ -12,7 +12,8 @@ namespace {
 
 constexpr DWORD kFolderLinkMask = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;  // 0x410
 // Offline files and cloud placeholders: their data is not on this disk.
-constexpr DWORD kNotLocalMask = FILE_ATTRIBUTE_OFFLINE | 0x400000;  // 0x401000, recall on data access
+constexpr DWORD kNotLocalMask =
+    FILE_ATTRIBUTE_OFFLINE | 0x400000;  // 0x401000, recall on data access
 
 std::u16string_view as_units(const std::wstring& s) {
   return {reinterpret_cast<const char16_t*>(s.data()), s.size()};
@@ -26,7 +27,8 @@ bool full_path_name(const std::u16string& pattern, std::u16string& absolute) {
   // current folder): ask again with the larger size.
   for (int attempt = 0; attempt < 3 && size > 0; ++attempt) {
     absolute.assign(size, u'\0');
-    const DWORD got = GetFullPathNameW(in, size, reinterpret_cast<LPWSTR>(absolute.data()), nullptr);
+    const DWORD got =
+        GetFullPathNameW(in, size, reinterpret_cast<LPWSTR>(absolute.data()), nullptr);
     if (got == 0) return false;
     if (got < size) {
       absolute.resize(got);
@@ -66,8 +68,8 @@ ListOutcome open_listing(const NativeString& path, MountKey, FolderListing& out)
   if (pattern.empty()) return ListOutcome::Unreadable;
 
   WIN32_FIND_DATAW data{};
-  const HANDLE search = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.c_str()), FindExInfoBasic,
-                                         &data, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.c_str()),
+                                         FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   // The root of an empty volume has no "." and ".." and reports "not found".
   if (search == INVALID_HANDLE_VALUE)
     return GetLastError() == ERROR_FILE_NOT_FOUND ? ListOutcome::Listed : ListOutcome::Unreadable;

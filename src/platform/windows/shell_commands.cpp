@@ -40,16 +40,16 @@ std::optional<std::string> dialog_result(IFileOpenDialog* dialog) {
 std::optional<std::string> pick_folder(std::string_view title) {
   if (FAILED(CoInitializeEx(nullptr, kApartmentFlags))) return std::nullopt;
   IFileOpenDialog* dialog = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                              reinterpret_cast<void**>(&dialog)))) {
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog)))) {
     CoUninitialize();
     return std::nullopt;
   }
   std::optional<std::string> chosen;
   const std::u16string title_units = wide(title);
   // Cancelling makes Show fail: nothing chosen, like any other failure.
-  if (SUCCEEDED(dialog->SetTitle(win(title_units))) && SUCCEEDED(dialog->SetOptions(FOS_PICKFOLDERS)) &&
-      SUCCEEDED(dialog->Show(nullptr))) {
+  if (SUCCEEDED(dialog->SetTitle(win(title_units))) &&
+      SUCCEEDED(dialog->SetOptions(FOS_PICKFOLDERS)) && SUCCEEDED(dialog->Show(nullptr))) {
     chosen = dialog_result(dialog);
   }
   dialog->Release();
@@ -63,15 +63,16 @@ void show_in_file_manager(std::string_view full_path) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
+  if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process))
     return;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
 
 bool restart_elevated(const std::optional<std::string>& scan_path) {
-  const std::u16string parameters = scan_path ? wide("--scan \"" + *scan_path + "\"") : std::u16string();
+  const std::u16string parameters =
+      scan_path ? wide("--scan \"" + *scan_path + "\"") : std::u16string();
   const std::optional<std::wstring> program = program_file_path();
   if (!program) return false;
   // The program's path goes through text like every other string.

@@ -9,8 +9,8 @@
 namespace platform {
 namespace {
 
-constexpr int kDriveLetters = 26;           // bits 0..25 of GetLogicalDrives: A..Z
-constexpr DWORD kVolumeNameUnits = 261;     // MAX_PATH + 1, the label buffer
+constexpr int kDriveLetters = 26;        // bits 0..25 of GetLogicalDrives: A..Z
+constexpr DWORD kVolumeNameUnits = 261;  // MAX_PATH + 1, the label buffer
 
 VolumeKind kind_of_drive_type(UINT type) {
   switch (type) {
@@ -39,12 +39,13 @@ std::vector<Volume> list_volumes() {
     if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) continue;
 
     ULARGE_INTEGER available{}, total{}, free_total{};
-    if (!GetDiskFreeSpaceExW(root, &available, &total, &free_total) || total.QuadPart == 0) continue;
+    if (!GetDiskFreeSpaceExW(root, &available, &total, &free_total) || total.QuadPart == 0)
+      continue;
 
     wchar_t name[kVolumeNameUnits] = {};
     GetVolumeInformationW(root, name, kVolumeNameUnits, nullptr, nullptr, nullptr, nullptr, 0);
-    std::string label = utf16_to_utf8(
-        std::u16string_view(reinterpret_cast<const char16_t*>(name), wcsnlen(name, kVolumeNameUnits)));
+    std::string label = utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(name),
+                                                          wcsnlen(name, kVolumeNameUnits)));
     if (label.empty()) label = volume_kind_word(kind_of_drive_type(type));
 
     Volume v;

@@ -13,7 +13,8 @@ namespace {
 bool has_unpaired_surrogate(std::u16string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       return true;
@@ -27,7 +28,8 @@ std::optional<std::string> windows_folder_variable() {
   std::wstring value(MAX_PATH, L'\0');
   for (;;) {
     SetLastError(ERROR_SUCCESS);
-    const DWORD got = GetEnvironmentVariableW(L"WINDIR", value.data(), static_cast<DWORD>(value.size()));
+    const DWORD got =
+        GetEnvironmentVariableW(L"WINDIR", value.data(), static_cast<DWORD>(value.size()));
     if (got == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
     if (got < value.size()) {
       value.resize(got);
@@ -57,7 +59,9 @@ void style_title_bar(void* native_window) {
   set_attribute(window, kDwmTextColourAttribute, kCaptionTextColourRef);
 }
 
-std::vector<std::string> interface_font_candidates() { return windows_font_paths(windows_folder_variable()); }
+std::vector<std::string> interface_font_candidates() {
+  return windows_font_paths(windows_folder_variable());
+}
 
 std::optional<std::string> symbol_font_file() {
   return windows_font_path(windows_folder_variable(), kWindowsSymbolFontFile);
