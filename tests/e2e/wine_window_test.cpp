@@ -275,12 +275,24 @@ struct MenuFixture {
   fs::path scan_root = folder.root() / "scan";
   fs::path exe = folder.root() / "veloran.exe";
   std::string expected_path = windows_path(scan_root / kAwkwardName);
+  std::optional<int> row_y;  // of the first side-list row, once open_window_on_rows ran
+  RunningWindow w;
 
   MenuFixture() {
     folder.file(fs::path("scan") / kAwkwardName / "movie.bin", 900000);
     folder.file("scan/small/a.bin", 40000);
     folder.file("scan/readme.txt", 20000);
     fs::copy_file(windows_build() / "veloran.exe", exe);
+  }
+
+  // Finds where the first row lies, then opens the window on the same tree.
+  void open_window_on_rows() {
+    row_y = first_row_y(exe, scan_root, folder.root() / "rows.png");
+    ASSERT_TRUE(row_y) << "no side-list row in the picture";
+
+    w = open_window(exe, {"--scan", windows_path(scan_root)}, folder.root() / "veloran.log");
+    ASSERT_TRUE(w.program->started()) << w.program->error();
+    ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
   }
 };
 
@@ -480,13 +492,9 @@ TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
   ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
   place_interface_font(true);
   MenuFixture f;
-  const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
-  ASSERT_TRUE(row_y) << "no side-list row in the picture";
-
-  RunningWindow w =
-      open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
-  ASSERT_TRUE(w.program->started()) << w.program->error();
-  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  ASSERT_NO_FATAL_FAILURE(f.open_window_on_rows());
+  RunningWindow& w = f.w;
+  const std::optional<int>& row_y = f.row_y;
   EXPECT_NE(e2e::clipboard(display()), f.expected_path)
       << "the clipboard held the path before the menu was used";
 
@@ -514,13 +522,9 @@ TEST(WineContextMenu, ShowInExplorerPassesOneSelectArgumentVerbatim) {
   ASSERT_TRUE(fs::exists(windows_build() / "explorer_stand_in.exe")) << "no explorer_stand_in.exe";
   fs::copy_file(windows_build() / "explorer_stand_in.exe", f.folder.root() / "explorer.exe");
   const fs::path received = f.folder.root() / "explorer-command-line.txt";
-  const std::optional<int> row_y = first_row_y(f.exe, f.scan_root, f.folder.root() / "rows.png");
-  ASSERT_TRUE(row_y) << "no side-list row in the picture";
-
-  RunningWindow w =
-      open_window(f.exe, {"--scan", windows_path(f.scan_root)}, f.folder.root() / "veloran.log");
-  ASSERT_TRUE(w.program->started()) << w.program->error();
-  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+  ASSERT_NO_FATAL_FAILURE(f.open_window_on_rows());
+  RunningWindow& w = f.w;
+  const std::optional<int>& row_y = f.row_y;
 
   int tries = 0;
   for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
