@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,12 @@ namespace platform {
 
 // Number of processors the system reports; 0 when it cannot tell.
 unsigned processor_count();
+
+// Faults in the pages of [memory, memory + bytes) now, as writing them would,
+// without changing what they hold: later writes, made under a lock, then do
+// not stop for the system. A hint: nothing happens where the system has no
+// such call (Linux before 5.14, Windows).
+void populate_memory(void* memory, std::size_t bytes);
 
 // The temporary folder the system names (TMPDIR, else /tmp, on POSIX;
 // GetTempPathW on Windows), whether or not it exists.

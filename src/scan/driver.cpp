@@ -38,7 +38,7 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
   result.nodes = std::move(ctx.arena);
   for (NameStore& n : names) adopt_names(result.nodes.names, std::move(n));
   roll_up(result.nodes);
-  sort_tree(result.nodes);
+  sort_tree(result.nodes, workers);
   result.root_path = std::string(path);
   result.unreadable = shared.unreadable.load();
   result.folders = shared.folders.load();

@@ -101,8 +101,9 @@ void roll_up(NodeTree& tree);
 // Orders one folder's children by size, largest first; equal sizes in any order.
 void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node>& nodes);
 
-// Sets up child_order and sorts every folder's children.
-void sort_tree(NodeTree& tree);
+// Sets up child_order and sorts every folder's children, on up to threads
+// threads at once (each sorts the folders of one stretch of the nodes).
+void sort_tree(NodeTree& tree, unsigned threads = 1);
 
 // ---------------------------------------------------------------------------
 // Results and the record a running scan shares

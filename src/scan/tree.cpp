@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::size_t kNameChunkBytes = 64 * 1024;
 // Folders with at least this many children are sorted on a copy of the sizes.
 constexpr std::size_t kKeyedSortFrom = 4096;
+// Below this many nodes a second sorting thread costs more than it saves.
+constexpr std::size_t kNodesPerSortThread = 16384;
 }  // namespace
 
 std::string_view keep_name(NameStore& store, std::string_view text) {
@@ -109,14 +112,24 @@ void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node
   for (std::size_t k = 0; k < children.size(); ++k) children[k] = keyed[k].second;
 }
 
-void sort_tree(NodeTree& tree) {
+void sort_tree(NodeTree& tree, unsigned threads) {
   tree.child_order.resize(tree.items.size());
   std::iota(tree.child_order.begin(), tree.child_order.end(), NodeIndex{0});
-  for (const Node& n : tree.items) {
-    if (n.child_count < 2) continue;
-    sort_children_by_size(std::span(tree.child_order).subspan(n.first_child, n.child_count),
-                          tree.items);
-  }
+  const auto sort_stretch = [&tree](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const Node& n = tree.items[i];
+      if (n.child_count < 2) continue;
+      sort_children_by_size(std::span(tree.child_order).subspan(n.first_child, n.child_count),
+                            tree.items);
+    }
+  };
+  const std::size_t count = tree.items.size();
+  const std::size_t stretches =
+      std::clamp<std::size_t>(count / kNodesPerSortThread, 1, std::max(threads, 1u));
+  std::vector<std::jthread> group;
+  for (std::size_t k = 1; k < stretches; ++k)
+    group.emplace_back(sort_stretch, count * k / stretches, count * (k + 1) / stretches);
+  sort_stretch(0, count / stretches);
 }
 
 }  // namespace scan

@@ -5,9 +5,15 @@
 // waiting; the examining lock of that folder is taken with no other held.
 #include "scan/worker.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
 #include "platform/list_folder.hpp"
+#include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "scan/saturating.hpp"
+#include "scan/spin_lock.hpp"
 
 namespace scan {
 namespace {
@@ -20,6 +26,19 @@ std::string_view keep_entry_name(NameStore& names, platform::NativeView raw) {
   return keep_name(names, platform::text_from_native(raw));
 }
 
+// Under the node lock: the stretch of the node vector to fault in next, once
+// the appends come within a step of what is ready; empty when none is due.
+std::span<std::byte> room_to_prepare(NodeTree& arena, NodeRoom& room) {
+  if (arena.items.data() != room.data) room = {arena.items.data(), 0};  // moved: start over
+  const std::size_t used = arena.items.size() * sizeof(Node);
+  if (used + kNodeRoomStep <= room.ready) return {};
+  const std::size_t from = std::max(used, room.ready);
+  const std::size_t to = std::min(arena.items.capacity() * sizeof(Node), used + 2 * kNodeRoomStep);
+  if (to <= from) return {};
+  room.ready = to;
+  return {reinterpret_cast<std::byte*>(arena.items.data()) + from, to - from};
+}
+
 }  // namespace
 
 void scan_worker(WorkerContext& ctx, NameStore& names) {
@@ -28,7 +47,8 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
   std::vector<ListedEntry> entries;
   std::vector<WorkItem> subfolders;
 
-  std::unique_lock stack(ctx.stack_lock);
+  std::unique_lock stack(ctx.stack_lock, std::defer_lock);
+  lock_spinning(stack);
   for (;;) {
     if (shared.cancel.load()) break;
     if (ctx.pending.load() == 0) break;
@@ -55,10 +75,16 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     }
 
     NodeIndex base;
+    std::span<std::byte> room;
     {
-      std::lock_guard nodes(ctx.arena_lock);
+      lock_spinning(ctx.arena_lock);
+      std::lock_guard nodes(ctx.arena_lock, std::adopt_lock);
       base = append_children(ctx.arena, item.node, entries);
+      room = room_to_prepare(ctx.arena, ctx.node_room);
     }
+    // Should the vector move meanwhile, this touches memory it let go of,
+    // which changes nothing there either.
+    platform::populate_memory(room.data(), room.size());
 
     add_saturating(shared.files, files);
     add_saturating(shared.bytes, bytes);
@@ -80,13 +106,13 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
       subfolders.push_back(std::move(sub));
     }
 
-    stack.lock();
+    lock_spinning(stack);
     ctx.pending.fetch_add(subfolders.size());
     for (WorkItem& sub : subfolders) ctx.work_stack.push_back(std::move(sub));
     ctx.pending.fetch_sub(1);
     stack.unlock();
     ctx.wake.notify_all();
-    stack.lock();
+    lock_spinning(stack);
   }
   stack.unlock();
   ctx.wake.notify_all();

@@ -45,6 +45,15 @@ struct SharedExamining {
 constexpr std::size_t kShareExaminingFrom = 256;
 constexpr std::size_t kExamineBatch = 64;
 
+// The node vector's memory faulted in ahead of the appends, a step at a time
+// and with no lock held, so that no append stops for a page fault while it
+// holds the node lock and every other worker waits for it.
+constexpr std::size_t kNodeRoomStep = std::size_t{1} << 20;  // bytes
+struct NodeRoom {
+  const Node* data = nullptr;  // the vector's storage when last prepared
+  std::size_t ready = 0;       // bytes from data faulted in, or being faulted in
+};
+
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
   std::mutex stack_lock;
@@ -57,6 +66,7 @@ struct WorkerContext {
   std::vector<SharedExamining*> examinings;
   std::mutex arena_lock;  // the node lock
   NodeTree arena;
+  NodeRoom node_room;  // under the node lock
 
   explicit WorkerContext(ScanShared& s) : shared(s) {}
 };

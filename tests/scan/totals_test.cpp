@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "forked.hpp"
 #include "scan_fixture.hpp"
@@ -209,4 +210,37 @@ TEST(Totals, FileCountsSaturateInTheRollUp) {
   scan::roll_up(tree);
   EXPECT_EQ(tree.items[0].files, UINT32_MAX);
   EXPECT_EQ(tree.items[0].size, 9u);
+}
+
+// Sorting spread over threads, each taking a stretch of the folders, gives
+// every folder the order one thread gives it: no folder left out at a
+// stretch's edge, none sorted twice over another's children.
+TEST(Totals, SortingOnSeveralThreadsOrdersEveryFolderAsOneThreadDoes) {
+  constexpr std::uint32_t kFolders = 3000;
+  constexpr std::uint32_t kPerFolder = 30;
+  scan::NodeTree one;
+  scan::add_root(one, "root");
+  std::vector<scan::ListedEntry> entries;
+  for (std::uint32_t f = 0; f < kFolders; ++f) entries.push_back({"d", 0, true});
+  scan::append_children(one, 0, entries);
+  for (std::uint32_t f = 0; f < kFolders; ++f) {
+    entries.clear();
+    for (std::uint32_t k = 0; k < kPerFolder; ++k)
+      entries.push_back({"f", (f * 7919u + k * 104729u) % 1000u, false});
+    scan::append_children(one, 1 + f, entries);
+  }
+  scan::roll_up(one);
+  scan::NodeTree many;
+  many.items = one.items;
+  scan::sort_tree(one, 1);
+  scan::sort_tree(many, 8);
+
+  EXPECT_EQ(many.child_order, one.child_order);
+  std::size_t unordered = 0;
+  for (std::uint32_t f = 0; f <= kFolders; ++f) {
+    const auto kids = scan::children_of(many, f);
+    for (std::size_t k = 1; k < kids.size(); ++k)
+      if (many.items[kids[k - 1]].size < many.items[kids[k]].size) ++unordered;
+  }
+  EXPECT_EQ(unordered, 0u);
 }

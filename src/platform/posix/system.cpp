@@ -1,6 +1,7 @@
 // Machine and process facts on POSIX.
 #include "platform/system.hpp"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +14,19 @@
 namespace platform {
 
 unsigned processor_count() { return std::thread::hardware_concurrency(); }
+
+void populate_memory(void* memory, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // madvise takes whole pages: from the page that holds the first byte.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(memory) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(memory) + bytes;
+  if (bytes > 0) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
 
 std::filesystem::path temp_folder() {
   const char* named = std::getenv("TMPDIR");

@@ -38,6 +38,9 @@ unsigned processor_count() {
   return info.dwNumberOfProcessors;
 }
 
+// Windows has no call that faults in committed memory without touching it.
+void populate_memory(void*, std::size_t) {}
+
 std::filesystem::path temp_folder() {
   std::wstring buffer(MAX_PATH + 1, L'\0');
   DWORD got = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
