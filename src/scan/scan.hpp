@@ -91,8 +91,14 @@ struct ListedEntry {
 // Starts an empty tree with the root folder as node 0, named name.
 void add_root(NodeTree& tree, std::string_view name);
 
-// Appends the entries of folder, in order, as its children; returns the index
-// of the first one. The folder must not have children yet.
+// The node of one entry of folder, with no children yet.
+Node child_node(const ListedEntry& entry, NodeIndex folder);
+
+// Appends nodes made by child_node for folder, in order, as its children;
+// returns the index of the first one. The folder must not have children yet.
+NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const Node> children);
+
+// The same from the entries themselves.
 NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const ListedEntry> entries);
 
 // Totals every folder from the bottom up (one pass from the last index down).

@@ -64,25 +64,34 @@ void add_root(NodeTree& tree, std::string_view name) {
   tree.items.push_back(root);
 }
 
-NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const ListedEntry> entries) {
+Node child_node(const ListedEntry& entry, NodeIndex folder) {
+  Node n;
+  n.name_data = entry.name.data();
+  n.name_size = static_cast<std::uint32_t>(entry.name.size());
+  n.size = entry.is_dir ? 0 : entry.size;
+  n.parent = folder;
+  n.files = entry.is_dir ? 0 : 1;
+  n.is_dir = entry.is_dir;
+  return n;
+}
+
+NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const Node> children) {
   if (folder >= tree.items.size() || tree.items[folder].child_count != 0)
     die_broken_invariant("folder listed twice or outside the tree");
   const std::size_t base = tree.items.size();
-  if (base + entries.size() > std::numeric_limits<NodeIndex>::max())
+  if (base + children.size() > std::numeric_limits<NodeIndex>::max())
     die_broken_invariant("more nodes than an index can name");
   tree.items[folder].first_child = static_cast<std::uint32_t>(base);
-  tree.items[folder].child_count = static_cast<std::uint32_t>(entries.size());
-  for (const ListedEntry& e : entries) {
-    Node n;
-    n.name_data = e.name.data();
-    n.name_size = static_cast<std::uint32_t>(e.name.size());
-    n.size = e.is_dir ? 0 : e.size;
-    n.parent = folder;
-    n.files = e.is_dir ? 0 : 1;
-    n.is_dir = e.is_dir;
-    tree.items.push_back(n);
-  }
+  tree.items[folder].child_count = static_cast<std::uint32_t>(children.size());
+  tree.items.insert(tree.items.end(), children.begin(), children.end());
   return static_cast<NodeIndex>(base);
+}
+
+NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const ListedEntry> entries) {
+  std::vector<Node> children;
+  children.reserve(entries.size());
+  for (const ListedEntry& e : entries) children.push_back(child_node(e, folder));
+  return append_children(tree, folder, children);
 }
 
 void roll_up(NodeTree& tree) {

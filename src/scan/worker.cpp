@@ -44,7 +44,7 @@ std::span<std::byte> room_to_prepare(NodeTree& arena, NodeRoom& room) {
 void scan_worker(WorkerContext& ctx, NameStore& names) {
   ScanShared& shared = ctx.shared;
   platform::FolderListing listing;
-  std::vector<ListedEntry> entries;
+  std::vector<Node> children;
   std::vector<WorkItem> subfolders;
 
   std::unique_lock stack(ctx.stack_lock, std::defer_lock);
@@ -62,12 +62,13 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
 
     const platform::ListOutcome outcome = list_item(ctx, item, listing);
     if (outcome == platform::ListOutcome::Unreadable) shared.unreadable.fetch_add(1);
-    entries.clear();
+    // The nodes are made here, so that the node lock is held only to copy them.
+    children.clear();
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     for (const platform::ListedName& e : listing.entries) {
-      entries.push_back(
-          {keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir});
+      children.push_back(child_node(
+          {keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir}, item.node));
       if (!e.is_dir) {
         ++files;
         bytes = add_saturating(bytes, e.size);
@@ -79,7 +80,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     {
       lock_spinning(ctx.arena_lock);
       std::lock_guard nodes(ctx.arena_lock, std::adopt_lock);
-      base = append_children(ctx.arena, item.node, entries);
+      base = append_children(ctx.arena, item.node, children);
       room = room_to_prepare(ctx.arena, ctx.node_room);
     }
     // Should the vector move meanwhile, this touches memory it let go of,
