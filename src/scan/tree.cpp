@@ -1,5 +1,6 @@
 // The size tree: name storage, appending a folder's entries, roll-up and sort.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -19,6 +20,8 @@ constexpr std::size_t kNameChunkBytes = 64 * 1024;
 constexpr std::size_t kKeyedSortFrom = 4096;
 // Below this many nodes a second sorting thread costs more than it saves.
 constexpr std::size_t kNodesPerSortThread = 16384;
+// Nodes whose folders one sorting thread takes at a time.
+constexpr std::size_t kSortStretch = 1024;
 }  // namespace
 
 std::string_view keep_name(NameStore& store, std::string_view text) {
@@ -124,21 +127,26 @@ void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node
 void sort_tree(NodeTree& tree, unsigned threads) {
   tree.child_order.resize(tree.items.size());
   std::iota(tree.child_order.begin(), tree.child_order.end(), NodeIndex{0});
-  const auto sort_stretch = [&tree](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-      const Node& n = tree.items[i];
-      if (n.child_count < 2) continue;
-      sort_children_by_size(std::span(tree.child_order).subspan(n.first_child, n.child_count),
-                            tree.items);
+  // The folders are taken a stretch of nodes at a time by whichever thread
+  // is free: one large folder must not leave the others waiting.
+  const std::size_t count = tree.items.size();
+  std::atomic<std::size_t> next{0};
+  const auto sort_stretches = [&tree, &next, count] {
+    for (std::size_t first; (first = next.fetch_add(kSortStretch)) < count;) {
+      const std::size_t last = std::min(count, first + kSortStretch);
+      for (std::size_t i = first; i < last; ++i) {
+        const Node& n = tree.items[i];
+        if (n.child_count < 2) continue;
+        sort_children_by_size(std::span(tree.child_order).subspan(n.first_child, n.child_count),
+                              tree.items);
+      }
     }
   };
-  const std::size_t count = tree.items.size();
-  const std::size_t stretches =
+  const std::size_t sorters =
       std::clamp<std::size_t>(count / kNodesPerSortThread, 1, std::max(threads, 1u));
   std::vector<std::jthread> group;
-  for (std::size_t k = 1; k < stretches; ++k)
-    group.emplace_back(sort_stretch, count * k / stretches, count * (k + 1) / stretches);
-  sort_stretch(0, count / stretches);
+  for (std::size_t k = 1; k < sorters; ++k) group.emplace_back(sort_stretches);
+  sort_stretches();
 }
 
 }  // namespace scan
