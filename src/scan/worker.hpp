@@ -48,7 +48,7 @@ constexpr std::size_t kExamineBatch = 64;
 // The node vector's memory faulted in ahead of the appends, a step at a time
 // and with no lock held, so that no append stops for a page fault while it
 // holds the node lock and every other worker waits for it.
-constexpr std::size_t kNodeRoomStep = std::size_t{1} << 20;  // bytes
+constexpr std::size_t kNodeRoomStep = std::size_t{256} << 10;  // bytes
 struct NodeRoom {
   const Node* data = nullptr;  // the vector's storage when last prepared
   std::size_t ready = 0;       // bytes from data faulted in, or being faulted in
