@@ -418,10 +418,12 @@ TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
   const std::string dated = "Veloran　更新:2025-3-7";
   EXPECT_TRUE(title == dated || title == dated + "　［系統管理員］") << title;
 
-  // The icon is set once the window is there: wait for it to reach X.
+  // The icon is set once the window is there, and Wine may pass on the small
+  // image before the large one: wait for the large one to reach X.
   std::string icon;
   for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
-       icon.find("Icon (") == std::string::npos && std::chrono::steady_clock::now() < deadline;
+       icon.find("Icon (64 x 64)") == std::string::npos &&
+       std::chrono::steady_clock::now() < deadline;
        std::this_thread::sleep_for(kPollPause))
     icon = e2e::tool(display(), {VELORAN_XPROP, "-id", *w.window, "_NET_WM_ICON"}).out;
   EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
