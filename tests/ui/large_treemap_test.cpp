@@ -80,6 +80,42 @@ TEST(RoundedFill, MatchesImGuisRoundedRectangleBitForBit) {
   });
 }
 
+// Four points at a time: a sweep of rectangles at fractional places and
+// sizes, thin and wide, with every radius a treemap uses and some between,
+// so that each lane and each wrap from the last point to the first is met
+// with values of its own.
+TEST(RoundedFill, MatchesImGuiOverASweepOfRectangles) {
+  const float radii[] = {0.4f, 1.0f, 1.5f, 2.0f, 2.6f, 3.0f};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](float scale) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * scale;
+  };
+  testui::FrameDriver driver;
+  app::ui::RoundedFillCache cache;
+  int differing = 0;
+  // 500 rectangles a frame keep each draw list within 16-bit indices.
+  for (int frame = 0; frame < 6; ++frame) {
+    in_frame(driver, [&](ImDrawList* list) {
+      for (int n = 0; n < 500; ++n) {
+        const float radius = radii[n % std::size(radii)];
+        const ImVec2 a(next(1200.0f), next(700.0f));
+        const ImVec2 b(a.x + next(n % 3 == 0 ? 8.0f : 300.0f),
+                       a.y + next(n % 5 == 0 ? 8.0f : 200.0f));
+        const ImU32 col = IM_COL32(n % 256, 90, 200, 255);
+        int v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
+        list->AddRectFilled(a, b, col, radius);
+        const Output imgui = output_since(list, v, i);
+        v = list->VtxBuffer.Size, i = list->IdxBuffer.Size;
+        app::ui::fill_rounded_rect(cache, list, a, b, col, radius);
+        const Output ours = output_since(list, v, i);
+        if (!same_vertices(imgui, ours) || imgui.indices != ours.indices) ++differing;
+      }
+    });
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(RoundedFill, ARadiusImGuiDividesByZeroOnGetsSquareCorners) {
   // 2.000001 high: ImGui's clamp leaves a radius of about 5e-7, whose arc
   // segment count is 0. The fill is the smoothed rectangle instead.

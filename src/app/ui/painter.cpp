@@ -5,6 +5,9 @@
 #include "app/ui/painter.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <imgui_internal.h>
@@ -62,30 +65,32 @@ constexpr std::array<ImDrawIdx, 9 * N - 6> fill_pattern() {
   return out;
 }
 
-// ImGui's edge normal: unit length unless the edge is empty.
-void normalize_over_zero(float& x, float& y) {
-  const float d2 = x * x + y * y;
-  if (d2 > 0.0f) {
-    const float inv_len = ImRsqrt(d2);
-    x *= inv_len;
-    y *= inv_len;
-  }
+// Four floats at once, one per point of a fill: with SSE, the instructions
+// ImGui's own scalar code comes to, lane by lane, so the same results.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+// ImRsqrt of each lane.
+F4 rsqrt(F4 x) {
+#ifdef IMGUI_ENABLE_SSE
+  return _mm_rsqrt_ps(x);
+#else
+  for (int k = 0; k < 4; ++k) x[k] = ImRsqrt(x[k]);
+  return x;
+#endif
 }
 
-// ImGui's corner normal: the averaged normals scaled by 1 / length², at most 100.
-void fix_normal(float& x, float& y) {
-  const float d2 = x * x + y * y;
-  if (d2 > 0.000001f) {
-    float inv_len2 = 1.0f / d2;
-    if (inv_len2 > 100.0f) inv_len2 = 100.0f;
-    x *= inv_len2;
-    y *= inv_len2;
-  }
-}
+// The four points after those of a: the last three of a, the first of b.
+F4 following(F4 a, F4 b) { return __builtin_shuffle(a, b, I4{1, 2, 3, 4}); }
+// The four points before those of b: the last of a, the first three of b.
+F4 preceding(F4 a, F4 b) { return __builtin_shuffle(a, b, I4{3, 4, 5, 6}); }
 
-// ImDrawList::AddConvexPolyFilled with smoothing, for the N points p.
-template <int N>
-void fill_smoothed(ImDrawList* list, const ImVec2 (&p)[N], ImU32 col) {
+// ImDrawList::AddConvexPolyFilled with smoothing, for the 4 × V points whose
+// coordinates are x and y, four points a vector: ImGui's arithmetic in
+// ImGui's order, four points at a time.
+template <int V>
+void fill_smoothed(ImDrawList* list, const F4 (&x)[V], const F4 (&y)[V], ImU32 col) {
+  constexpr int N = 4 * V;
   static constexpr auto kPattern = fill_pattern<N>();
   const ImVec2 uv = list->_Data->TexUvWhitePixel;
   const float half_fringe = list->_FringeScale * 0.5f;
@@ -98,29 +103,55 @@ void fill_smoothed(ImDrawList* list, const ImVec2 (&p)[N], ImU32 col) {
   for (std::size_t k = 0; k < kPattern.size(); ++k)
     idx[k] = static_cast<ImDrawIdx>(first + kPattern[k]);
 
-  float nx[N];
-  float ny[N];
-  for (int i0 = N - 1, i1 = 0; i1 < N; i0 = i1++) {
-    float dx = p[i1].x - p[i0].x;
-    float dy = p[i1].y - p[i0].y;
-    normalize_over_zero(dx, dy);
-    nx[i0] = dy;
-    ny[i0] = -dx;
+  // Each point's edge to the next point, normalised unless it is empty, and
+  // turned into the edge's normal.
+  F4 nx[V];
+  F4 ny[V];
+  for (int v = 0; v < V; ++v) {
+    F4 dx = following(x[v], x[(v + 1) % V]) - x[v];
+    F4 dy = following(y[v], y[(v + 1) % V]) - y[v];
+    const F4 d2 = dx * dx + dy * dy;
+    const F4 inv_len = rsqrt(d2);
+    const I4 unit = d2 > 0.0f;
+    dx = unit ? dx * inv_len : dx;
+    dy = unit ? dy * inv_len : dy;
+    nx[v] = dy;
+    ny[v] = -dx;
   }
+  static_assert(offsetof(ImDrawVert, pos) == 0 && offsetof(ImDrawVert, uv) == sizeof(ImVec2));
+  const F4 uv_twice = {uv.x, uv.y, uv.x, uv.y};
   ImDrawVert* vtx = list->_VtxWritePtr;
-  for (int i0 = N - 1, i1 = 0; i1 < N; i0 = i1++) {
-    float dm_x = (nx[i0] + nx[i1]) * 0.5f;
-    float dm_y = (ny[i0] + ny[i1]) * 0.5f;
-    fix_normal(dm_x, dm_y);
-    dm_x *= half_fringe;
-    dm_y *= half_fringe;
-    vtx[0].pos = ImVec2(p[i1].x - dm_x, p[i1].y - dm_y);
-    vtx[0].uv = uv;
-    vtx[0].col = col;
-    vtx[1].pos = ImVec2(p[i1].x + dm_x, p[i1].y + dm_y);
-    vtx[1].uv = uv;
-    vtx[1].col = col_trans;
-    vtx += 2;
+  for (int v = 0; v < V; ++v) {
+    // Each point's corner normal: the normals of the edges before and after
+    // it averaged, scaled by 1 / length² (at most 100), then by half the fringe.
+    F4 mx = (preceding(nx[(v + V - 1) % V], nx[v]) + nx[v]) * 0.5f;
+    F4 my = (preceding(ny[(v + V - 1) % V], ny[v]) + ny[v]) * 0.5f;
+    const F4 m2 = mx * mx + my * my;
+    F4 inv_len2 = 1.0f / m2;
+    inv_len2 = inv_len2 > 100.0f ? F4{} + 100.0f : inv_len2;
+    const I4 scale = m2 > 0.000001f;
+    mx = (scale ? mx * inv_len2 : mx) * half_fringe;
+    my = (scale ? my * inv_len2 : my) * half_fringe;
+    // Per point its inner then its outer vertex, each written as position
+    // and texture position in one go, then the colour.
+    const F4 inner_x = x[v] - mx;
+    const F4 inner_y = y[v] - my;
+    const F4 outer_x = x[v] + mx;
+    const F4 outer_y = y[v] + my;
+    const F4 inner[2] = {__builtin_shuffle(inner_x, inner_y, I4{0, 4, 1, 5}),
+                         __builtin_shuffle(inner_x, inner_y, I4{2, 6, 3, 7})};
+    const F4 outer[2] = {__builtin_shuffle(outer_x, outer_y, I4{0, 4, 1, 5}),
+                         __builtin_shuffle(outer_x, outer_y, I4{2, 6, 3, 7})};
+    for (int k = 0; k < 4; ++k) {
+      const I4 pick = k % 2 == 0 ? I4{0, 1, 4, 5} : I4{2, 3, 4, 5};
+      const F4 in = __builtin_shuffle(inner[k / 2], uv_twice, pick);
+      const F4 out = __builtin_shuffle(outer[k / 2], uv_twice, pick);
+      std::memcpy(static_cast<void*>(&vtx[0]), &in, sizeof in);
+      vtx[0].col = col;
+      std::memcpy(static_cast<void*>(&vtx[1]), &out, sizeof out);
+      vtx[1].col = col_trans;
+      vtx += 2;
+    }
   }
   list->_VtxWritePtr = vtx;
   list->_IdxWritePtr = idx + kPattern.size();
@@ -145,7 +176,12 @@ void fill_arcs(const RoundedFillCache& cache, ImDrawList* list, ImVec2 a, ImVec2
       p[c * S + k] = ImVec2(centres[c].x + s.x * r, centres[c].y + s.y * r);
     }
   }
-  fill_smoothed(list, p, col);
+  F4 x[S], y[S];
+  for (int v = 0; v < S; ++v) {
+    x[v] = F4{p[4 * v].x, p[4 * v + 1].x, p[4 * v + 2].x, p[4 * v + 3].x};
+    y[v] = F4{p[4 * v].y, p[4 * v + 1].y, p[4 * v + 2].y, p[4 * v + 3].y};
+  }
+  fill_smoothed(list, x, y, col);
 }
 
 }  // namespace
@@ -168,8 +204,9 @@ void fill_rounded_rect(RoundedFillCache& cache, ImDrawList* list, ImVec2 a, ImVe
   }
 
   if (radius_index == 0) {
-    const ImVec2 corners[4] = {a, ImVec2(b.x, a.y), b, ImVec2(a.x, b.y)};
-    fill_smoothed(list, corners, col);
+    const F4 x[1] = {{a.x, b.x, b.x, a.x}};
+    const F4 y[1] = {{a.y, a.y, b.y, b.y}};
+    fill_smoothed(list, x, y, col);
     return;
   }
   const int segments = shared->CircleSegmentCounts[radius_index];
