@@ -108,7 +108,7 @@ void roll_up(NodeTree& tree);
 void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node>& nodes);
 
 // Sets up child_order and sorts every folder's children, on up to threads
-// threads at once (each sorts the folders of one stretch of the nodes).
+// threads at once (each takes the folders of the next stretch of nodes).
 void sort_tree(NodeTree& tree, unsigned threads = 1);
 
 // ---------------------------------------------------------------------------

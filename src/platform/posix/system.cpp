@@ -17,11 +17,12 @@ unsigned processor_count() { return std::thread::hardware_concurrency(); }
 
 void populate_memory(void* memory, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
+  if (bytes == 0) return;  // the usual case: called once per folder listed
   // madvise takes whole pages: from the page that holds the first byte.
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto from = reinterpret_cast<std::uintptr_t>(memory) / page * page;
   const auto to = reinterpret_cast<std::uintptr_t>(memory) + bytes;
-  if (bytes > 0) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #else
   (void)memory;
   (void)bytes;
