@@ -64,10 +64,17 @@ set(imgui_dir ${VELORAN_DEBIAN_SOURCES}/imgui)
 set(glfw_dir ${VELORAN_DEBIAN_SOURCES}/glfw3)
 set(png_dir ${VELORAN_DEBIAN_SOURCES}/libpng1.6)
 find_package(OpenGL QUIET)
-find_package(ZLIB QUIET)
 
-if(EXISTS ${imgui_dir}/imgui.h AND EXISTS ${glfw_dir}/src/win32_window.c AND EXISTS ${png_dir}/png.c
-   AND OpenGL_FOUND AND ZLIB_FOUND)
+set(debian_sources_present OFF)
+if(EXISTS ${imgui_dir}/imgui.h AND EXISTS ${glfw_dir}/src/win32_window.c AND EXISTS ${png_dir}/png.c)
+  set(debian_sources_present ON)
+  # zlib's import library would make veloran.exe need zlib1.dll, which no
+  # Windows ships: the archive only.
+  set(ZLIB_USE_STATIC_LIBS ON)
+  find_package(ZLIB QUIET)
+endif()
+
+if(debian_sources_present AND OpenGL_FOUND AND ZLIB_FOUND)
   message(STATUS "Veloran: window libraries from Debian's sources in ${VELORAN_DEBIAN_SOURCES}")
 
   # GLFW's Win32 backend with WGL (and the EGL and OSMesa loaders GLFW always carries).

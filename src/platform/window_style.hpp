@@ -37,6 +37,17 @@ inline constexpr unsigned kCaptionTextColourRef = colorref(palette::kText);
 void style_title_bar(void* native_window);
 
 // ---------------------------------------------------------------------------
+// Window system
+// ---------------------------------------------------------------------------
+
+// Holds the game-controller library that the window system loads and frees
+// (xinput1_4.dll, from the system folder) until the process ends. Under Wine
+// a thread of it may still be returning into its code when the window system
+// frees it at its end, which faults; on Windows the extra reference is
+// harmless. Call before the window system starts. Nothing on POSIX.
+void hold_controller_library();
+
+// ---------------------------------------------------------------------------
 // Interface fonts
 // ---------------------------------------------------------------------------
 

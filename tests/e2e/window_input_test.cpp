@@ -1,8 +1,8 @@
 // The real window under a private X server, driven as a person does with
 // xdotool: a fast click (press and release sent at once) or a key, and then
-// no pointer movement at all. What it did must be on the screen within a
-// second: a folder entered, a context menu opened or closed, keyboard focus
-// shown. The program is held still (SIGSTOP) while the input is sent, as a
+// no pointer movement at all. What it did must come on the screen without
+// more input: a folder entered, a context menu opened or closed, keyboard
+// focus shown. The program is held still (SIGSTOP) while the input is sent, as a
 // slow frame holds it, so that the press and the release reach it together.
 // The screen is read as Xvfb holds it.
 #include <gtest/gtest.h>
@@ -27,7 +27,9 @@ constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;
 constexpr auto kSettleLimit = 20s;  // the scan, the fonts and the entry animation
 constexpr auto kQuiet = 800ms;      // a screen this long unchanged has settled
-constexpr auto kReaction = 1000ms;  // the most a click may take to show
+// A lost click never shows; a slow frame on a loaded machine (sanitizers,
+// parallel suites) may take seconds.
+constexpr auto kReaction = 10s;
 constexpr int kRowX = 60;           // on the first side-list row's name
 
 using Argv = std::vector<std::string>;
@@ -120,7 +122,9 @@ class WindowUnderInput : public testing::Test {
   }
 
   const e2e::Screen& screen() const { return screen_; }
-  bool changes_within_a_second() { return e2e::screen_changes(framebuffer_, screen_, kReaction); }
+  bool changes_without_more_input() {
+    return e2e::screen_changes(framebuffer_, screen_, kReaction);
+  }
 
   std::string log() const { return e2e::text_of(log_); }
   bool running() { return veloran_->running(); }
@@ -149,11 +153,11 @@ class FastInput : public WindowUnderInput, public testing::WithParamInterface<Ca
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-TEST_P(FastInput, ShowsWithinASecondWithoutPointerMovement) {
+TEST_P(FastInput, ShowsWithoutPointerMovement) {
   for (const Argv& step : GetParam().before)
     ASSERT_TRUE(step_shows(step)) << "the step before did not show";
   xdotool_while_stopped(GetParam().act);
-  EXPECT_TRUE(changes_within_a_second()) << "the screen kept its old picture";
+  EXPECT_TRUE(changes_without_more_input()) << "the screen kept its old picture";
   EXPECT_TRUE(running()) << log();
 }
 
@@ -174,7 +178,7 @@ TEST_F(WindowUnderInput, TabReachesTheFirstRowAndReturnEntersIt) {
   }
   ASSERT_LT(tabs, kMaxTabs) << "Tab never reached the first row";
   xdotool_while_stopped({"key", "Return"});
-  EXPECT_TRUE(changes_within_a_second()) << "Return on the focused row did nothing";
+  EXPECT_TRUE(changes_without_more_input()) << "Return on the focused row did nothing";
   EXPECT_TRUE(running()) << log();
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,14 +18,17 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.hpp"
-#include "window_session.hpp"
+#include "platform/text.hpp"
 #include "png_file.hpp"
+#include "window_session.hpp"
 #include "running_program.hpp"
 #include "shot_checks.hpp"
 
@@ -132,7 +136,7 @@ std::vector<std::pair<std::string, std::string>> wine_env() {
   return {{"WINEPREFIX", prefix().string()},
           {"DISPLAY", display()},
           {"WINEDEBUG", "-all"},
-          {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+          {"WINEDLLOVERRIDES", env_or_empty("WINEDLLOVERRIDES")}};
 }
 
 std::vector<std::string> wine_argv(const fs::path& exe, const std::vector<std::string>& args) {
@@ -255,10 +259,16 @@ std::optional<int> first_row_y(const fs::path& exe, const fs::path& scan_root,
 }
 
 RunningWindow open_window(const fs::path& exe, const std::vector<std::string>& args,
-                          const fs::path& log) {
+                          const fs::path& log,
+                          const std::vector<std::pair<std::string, std::string>>& env = {}) {
   RunningWindow w;
   w.log = log;
-  w.program = std::make_unique<e2e::RunningProgram>(wine_argv(exe, args), wine_env(), log);
+  auto full_env = wine_env();
+  for (const auto& [name, value] : env) {
+    std::erase_if(full_env, [&](const auto& set) { return set.first == name; });
+    full_env.emplace_back(name, value);
+  }
+  w.program = std::make_unique<e2e::RunningProgram>(wine_argv(exe, args), full_env, log);
   if (!w.program->started()) return w;
   for (const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
        !w.window && w.program->running() && std::chrono::steady_clock::now() < deadline;) {
@@ -285,12 +295,13 @@ struct MenuFixture {
     fs::copy_file(windows_build() / "veloran.exe", exe);
   }
 
-  // Finds where the first row lies, then opens the window on the same tree.
-  void open_window_on_rows() {
+  // Finds where the first row lies, then opens the window on the same tree,
+  // with env set or replaced in the window's environment.
+  void open_window_on_rows(const std::vector<std::pair<std::string, std::string>>& env = {}) {
     row_y = first_row_y(exe, scan_root, folder.root() / "rows.png");
     ASSERT_TRUE(row_y) << "no side-list row in the picture";
 
-    w = open_window(exe, {"--scan", windows_path(scan_root)}, folder.root() / "veloran.log");
+    w = open_window(exe, {"--scan", windows_path(scan_root)}, folder.root() / "veloran.log", env);
     ASSERT_TRUE(w.program->started()) << w.program->error();
     ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
   }
@@ -514,32 +525,94 @@ TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
   EXPECT_TRUE(w.program->stop(kStopGrace));
 }
 
-// explorer.exe is named without a folder, so the stand-in beside the copy of
-// veloran.exe is the one started; it records the command line it received.
-TEST(WineContextMenu, ShowInExplorerPassesOneSelectArgumentVerbatim) {
+// The text of a UTF-8 string as Wine's debug channels print a wide string:
+// backslash and double quote escaped, every unit outside printable ASCII as
+// a backslash and four hex digits.
+std::string wine_debug_text(const std::string& utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char16_t unit : platform::utf8_to_utf16(utf8)) {
+    if (unit == u'\\' || unit == u'"') {
+      out += '\\';
+      out += static_cast<char>(unit);
+    } else if (unit >= u' ' && unit <= u'~') {
+      out += static_cast<char>(unit);
+    } else {
+      out += '\\';
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+    }
+  }
+  return out;
+}
+
+// Ends the Windows folder's explorer.exe that the test had started; Wine
+// runs it as a process whose command line begins with its name.
+void end_started_explorers() {
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (cmdline.rfind("explorer.exe", 0) == 0 && cmdline.find("/select,") != std::string::npos)
+      kill(std::stoi(pid), SIGKILL);
+  }
+}
+
+// The working folder of this test process, put back when the object goes.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~WorkingFolder() { fs::current_path(before_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// A program named without a folder would be the one beside veloran.exe or in
+// the current folder: stand-ins wait in both, and neither may run. The
+// Windows folder's explorer.exe is started, named by its full path, with the
+// one /select,"…" argument verbatim, as Wine's process channel records it.
+TEST(WineContextMenu, ShowInExplorerStartsTheWindowsFoldersExplorerWithOneVerbatimArgument) {
   expect_wine_setup();
   ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
   place_interface_font(true);
   MenuFixture f;
-  ASSERT_TRUE(fs::exists(windows_build() / "explorer_stand_in.exe")) << "no explorer_stand_in.exe";
-  fs::copy_file(windows_build() / "explorer_stand_in.exe", f.folder.root() / "explorer.exe");
-  const fs::path received = f.folder.root() / "explorer-command-line.txt";
-  ASSERT_NO_FATAL_FAILURE(f.open_window_on_rows());
+  const fs::path stand_in = windows_build() / "program_stand_in.exe";
+  ASSERT_TRUE(fs::exists(stand_in)) << "no program_stand_in.exe";
+  const fs::path current = f.folder.root() / "current";
+  fs::create_directories(current);
+  for (const fs::path& folder : {f.folder.root(), current})
+    fs::copy_file(stand_in, folder / "explorer.exe");
+  const WorkingFolder working(current);
+  ASSERT_NO_FATAL_FAILURE(f.open_window_on_rows({{"WINEDEBUG", "+process"}}));
   RunningWindow& w = f.w;
   const std::optional<int>& row_y = f.row_y;
 
+  const std::string started = "CreateProcessInternalW app L\"C:\\\\windows\\\\explorer.exe\" cmdline L\"" +
+                              wine_debug_text("explorer.exe /select,\"" + f.expected_path + "\"") +
+                              "\"";
+  const auto explorer_started = [&] {
+    return e2e::text_of(w.log).find(started) != std::string::npos;
+  };
   int tries = 0;
   for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
-       !fs::exists(received) && w.program->running() &&
+       !explorer_started() && w.program->running() &&
        std::chrono::steady_clock::now() < deadline;) {
     e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kShowEntryOffsetY, ++tries);
-    for (int i = 0; i < 10 && !fs::exists(received); ++i) std::this_thread::sleep_for(kPollPause);
+    for (int i = 0; i < 10 && !explorer_started(); ++i) std::this_thread::sleep_for(kPollPause);
   }
-  ASSERT_TRUE(fs::exists(received))
-      << "explorer.exe was not started after " << tries << " tries; veloran wrote:\n"
-      << e2e::text_of(w.log);
-  std::this_thread::sleep_for(kPollPause);  // the stand-in's write is done
-  EXPECT_EQ(e2e::text_of(received), "explorer.exe /select,\"" + f.expected_path + "\"");
+  std::this_thread::sleep_for(kPollPause);  // a stand-in started alongside has written
+  end_started_explorers();
+  EXPECT_TRUE(explorer_started()) << "no start of " << started << " after " << tries
+                                  << " tries; veloran wrote:\n"
+                                  << e2e::text_of(w.log);
+  for (const fs::path& folder : {f.folder.root(), current})
+    EXPECT_FALSE(fs::exists(folder / "explorer-command-line.txt"))
+        << "the explorer.exe in " << folder << " was started";
   EXPECT_TRUE(w.program->running()) << "the window closed";
   EXPECT_TRUE(w.program->stop(kStopGrace));
 }

@@ -1,5 +1,5 @@
-// Junctions: "mklink /J" makes one, a listing leaves it out, and removing it
-// leaves the folder it points at.
+// Junctions: "mklink /J" makes one (and says so only when it is there), a
+// listing leaves it out, and removing it leaves the folder it points at.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,11 +16,12 @@ TEST(DirLinkWindows, JunctionIsMadeSkippedAndRemovedAlone) {
   wintest::make_file(tmp.at(L"target dir\\kept.bin"), 10);
   const std::filesystem::path link = tmp.at(L"the link");
 
-  ASSERT_TRUE(platform::make_dir_link(link, tmp.at(L"target dir")));
+  // Made is what is there: Wine's mklink /J exits 0 and makes nothing.
+  const bool made = platform::make_dir_link(link, tmp.at(L"target dir"));
   const DWORD attributes = GetFileAttributesW(link.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "mklink /J reported success but this system made no junction";
-  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(made, attributes != INVALID_FILE_ATTRIBUTES &&
+                      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+  if (!made) GTEST_SKIP() << "this system makes no junctions";
 
   platform::FolderListing listing;
   EXPECT_EQ(platform::list_folder(tmp.path(), platform::kUnknownMount, listing),

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "child_process_windows.hpp"
+#include "platform/dir_link.hpp"
 #include "platform/text.hpp"
 
 namespace {
@@ -72,12 +74,24 @@ TEST(SelftestTempFolderWindows, AMissingFolderStopsTheRunWithTheSystemsErrorAndM
   }
 }
 
+// Whether this system makes junctions (Wine's mklink /J makes none, and the
+// self-test's junction check then fails alone).
+bool makes_junctions(const std::wstring& folder) {
+  const std::filesystem::path target = folder + L"\\target", link = folder + L"\\link";
+  CreateDirectoryW(target.c_str(), nullptr);
+  const bool made = platform::make_dir_link(link, target);
+  platform::remove_dir_link(link);
+  RemoveDirectoryW(target.c_str());
+  return made;
+}
+
 TEST(SelftestTempFolderWindows, AnExistingFolderIsUsedAndLeftEmpty) {
   const std::wstring temp = L"C:\\veloran-temp-" + std::to_wstring(GetCurrentProcessId());
   ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+  const DWORD expected_failures = makes_junctions(temp) ? 0 : 1;
   const std::optional<wintest::ChildRun> run = selftest_with_temp(temp);
   ASSERT_TRUE(run);
-  EXPECT_EQ(run->exit_code, 0u) << run->out << run->err;
+  EXPECT_EQ(run->exit_code, expected_failures) << run->out << run->err;
   // Nothing left inside: the only folder the run made is gone again.
   EXPECT_TRUE(RemoveDirectoryW(temp.c_str())) << "the temporary folder is not empty";
 }

@@ -167,6 +167,7 @@ bool run(const std::string& app_name, const WindowOptions& options,
   // The App comes first, so that a start-up scan runs while the window and
   // the font atlas are being made.
   std::optional<App> app(create());
+  platform::hold_controller_library();
   if (!glfwInit()) return false;
   const char* glsl = nullptr;
   GLFWwindow* window = create_window(app_name, options, glsl);

@@ -5,6 +5,8 @@ namespace platform {
 
 void style_title_bar(void*) {}
 
+void hold_controller_library() {}
+
 std::vector<std::string> interface_font_candidates() { return {}; }
 
 std::optional<std::string> symbol_font_file() { return std::nullopt; }

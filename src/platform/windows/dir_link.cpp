@@ -1,11 +1,14 @@
 // Folder links on Windows: a junction made by the command interpreter's
 // "mklink /J" (which needs no privilege, unlike a directory symbolic link),
 // removed with RemoveDirectoryW, which takes the link and leaves its target.
+// A junction counts as made only once it is there: Wine's mklink exits 0
+// without making one.
 #include "platform/dir_link.hpp"
 
 #include <windows.h>
 
 #include "platform/command_line.hpp"
+#include "platform/windows/system_programs.hpp"
 
 namespace platform {
 namespace {
@@ -22,9 +25,18 @@ HANDLE open_null_device() {
                      &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
+bool is_reparse_point(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace
 
 bool make_dir_link(const std::filesystem::path& link, const std::filesystem::path& target) {
+  // The system folder's cmd.exe, not one beside this program or in the
+  // current folder; the command line names it as "cmd".
+  const std::optional<std::wstring> cmd = system_folder_program(L"cmd.exe");
+  if (!cmd) return false;
   std::u16string line =
       join_windows_command_line(u"cmd", {u"/c", u"mklink", u"/J", units(link), units(target)});
   // What mklink prints is not shown: its streams go to the null device.
@@ -38,7 +50,7 @@ bool make_dir_link(const std::filesystem::path& link, const std::filesystem::pat
   startup.hStdError = null_device;
   PROCESS_INFORMATION process{};
   const BOOL started =
-      CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, TRUE,
+      CreateProcessW(cmd->c_str(), reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, TRUE,
                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
   CloseHandle(null_device);
   if (!started) return false;
@@ -47,7 +59,7 @@ bool make_dir_link(const std::filesystem::path& link, const std::filesystem::pat
   DWORD exit_code = 1;
   const BOOL known = GetExitCodeProcess(process.hProcess, &exit_code);
   CloseHandle(process.hProcess);
-  return known && exit_code == 0;
+  return known && exit_code == 0 && is_reparse_point(link);
 }
 
 void remove_dir_link(const std::filesystem::path& link) { RemoveDirectoryW(link.c_str()); }

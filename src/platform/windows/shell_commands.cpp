@@ -9,6 +9,7 @@
 
 #include "platform/text.hpp"
 #include "platform/windows/program_file.hpp"
+#include "platform/windows/system_programs.hpp"
 
 namespace platform {
 namespace {
@@ -58,13 +59,17 @@ std::optional<std::string> pick_folder(std::string_view title) {
 }
 
 void show_in_file_manager(std::string_view full_path) {
+  // The Windows folder's explorer.exe, whatever lies beside this program or
+  // in the current folder; its command line still names it without a folder.
+  const std::optional<std::wstring> explorer = windows_folder_program(L"explorer.exe");
+  if (!explorer) return;
   // One argument, verbatim: the path always between quotes, nothing escaped.
   std::u16string line = u"explorer.exe /select,\"" + wide(full_path) + u"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process))
+  if (!CreateProcessW(explorer->c_str(), reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr,
+                      FALSE, 0, nullptr, nullptr, &startup, &process))
     return;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

@@ -8,6 +8,7 @@
 
 #include "platform/text.hpp"
 #include "platform/windows/program_file.hpp"
+#include "platform/windows/system_programs.hpp"
 
 namespace platform {
 namespace {
@@ -16,7 +17,30 @@ namespace {
 constexpr DWORD kFirstPathBufferUnits = MAX_PATH;
 constexpr DWORD kLongestPathUnits = 32768;
 
+// file in the folder that get (GetWindowsDirectoryW, GetSystemDirectoryW)
+// names; none when it names none.
+std::optional<std::wstring> program_in(UINT(WINAPI* get)(LPWSTR, UINT), std::wstring_view file) {
+  std::wstring folder(kFirstPathBufferUnits, L'\0');
+  UINT got = get(folder.data(), static_cast<UINT>(folder.size()));
+  if (got >= folder.size()) {  // too small: got is the size needed
+    folder.assign(got, L'\0');
+    got = get(folder.data(), static_cast<UINT>(folder.size()));
+  }
+  if (got == 0 || got >= folder.size()) return std::nullopt;
+  folder.resize(got);
+  if (folder.back() != L'\\') folder += L'\\';
+  return folder.append(file);
+}
+
 }  // namespace
+
+std::optional<std::wstring> windows_folder_program(std::wstring_view file) {
+  return program_in(GetWindowsDirectoryW, file);
+}
+
+std::optional<std::wstring> system_folder_program(std::wstring_view file) {
+  return program_in(GetSystemDirectoryW, file);
+}
 
 std::optional<std::wstring> program_file_path() {
   std::wstring path;

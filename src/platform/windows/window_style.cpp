@@ -1,5 +1,5 @@
-// The dark title bar through the desktop window manager, and the interface
-// fonts from the Windows font folder.
+// The dark title bar through the desktop window manager, the controller
+// library held, and the interface fonts from the Windows font folder.
 #include "platform/window_style.hpp"
 
 #include <windows.h>
@@ -57,6 +57,11 @@ void style_title_bar(void* native_window) {
     DwmSetWindowAttribute(window, kDwmDarkModeAttributeOld, &dark, sizeof dark);
   set_attribute(window, kDwmCaptionColourAttribute, kCaptionColourRef);
   set_attribute(window, kDwmTextColourAttribute, kCaptionTextColourRef);
+}
+
+void hold_controller_library() {
+  // Never freed: the reference lasts to the process end on purpose.
+  LoadLibraryExW(L"xinput1_4.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 std::vector<std::string> interface_font_candidates() {
