@@ -17,4 +17,7 @@ make_wine_prefix() {  # folder
   # Wine still starts winedbg; an empty one starts nothing.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
     /t REG_SZ /d '' /f >/dev/null 2>&1
+  # The setup's Wine processes (its desktop among them) end before any run:
+  # a desktop started without a display would serve later windows none.
+  wineserver -w
 }
