@@ -103,6 +103,10 @@ void layout_rings(const scan::NodeTree& nodes, scan::NodeIndex node, float start
 // Node colours
 // ---------------------------------------------------------------------------
 
+// 2^32 / φ: Fibonacci hashing's multiplier. A node's jitter is the top byte
+// of its index times this; caches of colours hash their keys with it too.
+inline constexpr std::uint32_t kFibonacciHash = 0x9E3779B1u;
+
 // An 8-bit sRGB colour with alpha (not premultiplied; the colours made here are opaque).
 struct Color {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;

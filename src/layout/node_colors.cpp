@@ -13,18 +13,38 @@ namespace layout {
 
 namespace {
 
-constexpr std::uint32_t kJitterHash = 0x9E3779B1u;
 constexpr std::uint8_t kDeepestShadedLevel = 7;  // deeper nodes are shaded like level 7
 constexpr float kHeatExponent = 0.3f;
 constexpr std::uint32_t kHeatOneBits = 0x3F800000u;    // the share 1.0f
 constexpr std::uint32_t kMinusZeroBits = 0x80000000u;  // -0.0f, whose power is +0
 
-// A heat colour key, from the low bits up: the kind (1 bit), the level (3),
-// the jitter byte (8), the step.
+// A colour key, from the low bits up: the kind (1 bit), the level (3), the
+// jitter byte (8), then the heat step or the branch's colour key.
 constexpr int kKeyLevelShift = 1;
 constexpr int kKeyJitterShift = 4;
 constexpr int kKeyStepShift = 12;
 constexpr std::uint32_t kKeyLevelMask = 7;
+
+// A colour key of either colouring: the step (heat) or branch key on top.
+std::uint32_t pack_color_key(std::uint32_t top, std::uint8_t depth, bool is_dir,
+                             std::uint8_t jitter) {
+  const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
+  return top << kKeyStepShift | std::uint32_t{jitter} << kKeyJitterShift |
+         level << kKeyLevelShift | (is_dir ? 1u : 0u);
+}
+
+// The parts below the top of a packed key.
+struct KeyParts {
+  bool is_dir = false;
+  float level = 0;
+  std::uint8_t jitter = 0;
+  std::uint32_t top = 0;
+};
+
+KeyParts unpack_color_key(std::uint32_t key) {
+  return {(key & 1u) != 0, static_cast<float>((key >> kKeyLevelShift) & kKeyLevelMask),
+          static_cast<std::uint8_t>(key >> kKeyJitterShift), key >> kKeyStepShift};
+}
 
 // Linear light to 8-bit sRGB, with the transfer function's constants times 255.
 constexpr float kSrgbLinearLimit = 0.0031308f;
@@ -78,7 +98,7 @@ float frac(float x) { return x - std::trunc(x); }
 
 // A fixed per-node offset in [-0.5, 0.5] so that neighbours differ slightly.
 std::uint8_t jitter_byte(scan::NodeIndex node) {
-  return static_cast<std::uint8_t>((node * kJitterHash) >> 24);
+  return static_cast<std::uint8_t>((node * kFibonacciHash) >> 24);
 }
 float jitter_of(std::uint8_t byte) { return static_cast<float>(byte) / 255.0f + -0.5f; }
 float jitter(scan::NodeIndex node) { return jitter_of(jitter_byte(node)); }
@@ -223,33 +243,24 @@ std::uint32_t heat_color_key(const HeatSteps& steps, std::uint8_t depth, bool is
     // Above 1, negative or not a number: the ramp's last colour, as for 1.
     step = static_cast<std::uint32_t>(steps.starts.size() - 1);
   }
-  const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
-  return step << kKeyStepShift | std::uint32_t{jitter_byte(node)} << kKeyJitterShift |
-         level << kKeyLevelShift | (is_dir ? 1u : 0u);
+  return pack_color_key(step, depth, is_dir, jitter_byte(node));
 }
 
 std::uint32_t branch_color_key(std::uint16_t color_key, std::uint8_t depth, bool is_dir,
                                scan::NodeIndex node) {
-  const std::uint32_t level = std::min(depth, kDeepestShadedLevel);
-  return std::uint32_t{color_key} << kKeyStepShift |
-         std::uint32_t{jitter_byte(node)} << kKeyJitterShift | level << kKeyLevelShift |
-         (is_dir ? 1u : 0u);
+  return pack_color_key(color_key, depth, is_dir, jitter_byte(node));
 }
 
 Color branch_key_color(ViewMode palette, std::uint32_t key) {
-  const bool is_dir = (key & 1u) != 0;
-  const auto level = static_cast<float>((key >> kKeyLevelShift) & kKeyLevelMask);
-  const float j = jitter_of(static_cast<std::uint8_t>(key >> kKeyJitterShift));
-  return branch_color(palette, is_dir, branch_hue(static_cast<std::uint16_t>(key >> kKeyStepShift)),
-                      j, level);
+  const KeyParts k = unpack_color_key(key);
+  return branch_color(palette, k.is_dir, branch_hue(static_cast<std::uint16_t>(k.top)),
+                      jitter_of(k.jitter), k.level);
 }
 
 Color heat_key_color(const HeatSteps& steps, ViewMode palette, std::uint32_t key) {
-  const bool is_dir = (key & 1u) != 0;
-  const auto level = static_cast<float>((key >> kKeyLevelShift) & kKeyLevelMask);
-  const float j = jitter_of(static_cast<std::uint8_t>(key >> kKeyJitterShift));
-  const std::array<float, 3>& c = steps.colors[key >> kKeyStepShift];
-  return heat_shade(palette, is_dir, j, level, {0.0f, c[0], c[1], c[2]});
+  const KeyParts k = unpack_color_key(key);
+  const std::array<float, 3>& c = steps.colors[k.top];
+  return heat_shade(palette, k.is_dir, jitter_of(k.jitter), k.level, {0.0f, c[0], c[1], c[2]});
 }
 
 }  // namespace layout

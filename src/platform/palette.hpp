@@ -27,6 +27,12 @@ inline constexpr Srgb kRowHover{50, 50, 60};  // row hover, idle button fill
 inline constexpr Srgb kWarningText{224, 176, 112};
 inline constexpr Srgb kSeparator{58, 58, 69};
 inline constexpr Srgb kWhite{255, 255, 255};
+// The brand's four arc colours, shared by the logo and the window icon's
+// innermost ring, from the inside out.
+inline constexpr Srgb kArcRed{230, 57, 70};
+inline constexpr Srgb kArcOrange{244, 162, 97};
+inline constexpr Srgb kArcTeal{42, 157, 143};
+inline constexpr Srgb kArcBlue{69, 123, 157};
 
 }  // namespace palette
 }  // namespace platform

@@ -15,9 +15,7 @@
 namespace app {
 namespace {
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-};
+using Rgb = platform::Srgb;
 
 // One arc of a ring: it runs from the previous entry's end to end (turns,
 // clockwise from 12 o'clock). Colour (0,0,0) is a gap.
@@ -33,20 +31,18 @@ struct Ring {
 };
 
 constexpr Rgb kGap{0, 0, 0};
-constexpr Rgb kGold{platform::palette::kGold.r, platform::palette::kGold.g,
-                    platform::palette::kGold.b};
+constexpr Rgb kGold = platform::palette::kGold;
 constexpr float kDiscRadius = 0.24f;  // half-widths of the image
 constexpr float kLeadTurns = 0.008f;  // empty slit at the start of every arc
-constexpr float kTwoPi = layout::kFullTurnRad;
 constexpr int kSubsamples = 4;  // per axis
 constexpr float kSubStepPx = 0.25f;
 constexpr float kSampleWeight = 0.0625f;  // 1 / 16
 
 constexpr std::array<Segment, 4> kRing1{{
-    {0.42f, {230, 57, 70}},
-    {0.70f, {244, 162, 97}},
-    {0.88f, {42, 157, 143}},
-    {1.00f, {69, 123, 157}},
+    {0.42f, platform::palette::kArcRed},
+    {0.70f, platform::palette::kArcOrange},
+    {0.88f, platform::palette::kArcTeal},
+    {1.00f, platform::palette::kArcBlue},
 }};
 constexpr std::array<Segment, 6> kRing2{{
     {0.20f, {201, 42, 54}},
@@ -79,7 +75,7 @@ bool sample_colour(float sx, float sy, Rgb& out) {
     out = kGold;
     return true;
   }
-  float a = std::atan2(sx, -sy) / kTwoPi;
+  float a = std::atan2(sx, -sy) / layout::kFullTurnRad;
   a = std::fmod(a, 1.0f);
   if (a < 0) a += 1.0f;
   for (const Ring& ring : kRings) {

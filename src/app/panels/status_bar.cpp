@@ -8,10 +8,7 @@
 #include "app/panels/panels.hpp"
 #include "app/ui/interface_texts.hpp"
 #include "app/ui/widgets.hpp"
-
-#ifndef VELORAN_VERSION
-#define VELORAN_VERSION "0.1.0"
-#endif
+#include "veloran_version.h"
 
 namespace app {
 namespace {
@@ -19,7 +16,7 @@ namespace {
 constexpr float kSpaceAroundPt = 3.0f;
 
 // The fixed grey text at the right edge.
-constexpr std::string_view kSignature = "Veloran " VELORAN_VERSION;
+constexpr std::string_view kSignature = "Veloran " VELORAN_VERSION_TEXT;
 // Its last character, a full-width space, stands between it and the signature.
 constexpr std::string_view kHint = ui::texts::kHint;
 

@@ -12,6 +12,8 @@
 
 #include <imgui_internal.h>
 
+#include "app/ui/lanes.hpp"
+
 namespace app::ui {
 namespace {
 
@@ -67,8 +69,6 @@ constexpr std::array<ImDrawIdx, 9 * N - 6> fill_pattern() {
 
 // Four floats at once, one per point of a fill: with SSE, the instructions
 // ImGui's own scalar code comes to, lane by lane, so the same results.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = std::int32_t __attribute__((vector_size(16)));
 
 // ImRsqrt of each lane.
 F4 rsqrt(F4 x) {
@@ -81,9 +81,9 @@ F4 rsqrt(F4 x) {
 }
 
 // The four points after those of a: the last three of a, the first of b.
-F4 following(F4 a, F4 b) { return __builtin_shuffle(a, b, I4{1, 2, 3, 4}); }
+F4 following(F4 a, F4 b) { return pick<1, 2, 3, 4>(a, b); }
 // The four points before those of b: the last of a, the first three of b.
-F4 preceding(F4 a, F4 b) { return __builtin_shuffle(a, b, I4{3, 4, 5, 6}); }
+F4 preceding(F4 a, F4 b) { return pick<3, 4, 5, 6>(a, b); }
 
 // ImDrawList::AddConvexPolyFilled with smoothing, for the 4 × V points whose
 // coordinates are x and y, four points a vector: ImGui's arithmetic in
@@ -138,14 +138,14 @@ void fill_smoothed(ImDrawList* list, const F4 (&x)[V], const F4 (&y)[V], ImU32 c
     const F4 inner_y = y[v] - my;
     const F4 outer_x = x[v] + mx;
     const F4 outer_y = y[v] + my;
-    const F4 inner[2] = {__builtin_shuffle(inner_x, inner_y, I4{0, 4, 1, 5}),
-                         __builtin_shuffle(inner_x, inner_y, I4{2, 6, 3, 7})};
-    const F4 outer[2] = {__builtin_shuffle(outer_x, outer_y, I4{0, 4, 1, 5}),
-                         __builtin_shuffle(outer_x, outer_y, I4{2, 6, 3, 7})};
+    const F4 inner[2] = {pick<0, 4, 1, 5>(inner_x, inner_y), pick<2, 6, 3, 7>(inner_x, inner_y)};
+    const F4 outer[2] = {pick<0, 4, 1, 5>(outer_x, outer_y), pick<2, 6, 3, 7>(outer_x, outer_y)};
     for (int k = 0; k < 4; ++k) {
-      const I4 pick = k % 2 == 0 ? I4{0, 1, 4, 5} : I4{2, 3, 4, 5};
-      const F4 in = __builtin_shuffle(inner[k / 2], uv_twice, pick);
-      const F4 out = __builtin_shuffle(outer[k / 2], uv_twice, pick);
+      // The point's position (the first or second pair of its vector), then uv.
+      const F4 in = k % 2 == 0 ? pick<0, 1, 4, 5>(inner[k / 2], uv_twice)
+                               : pick<2, 3, 4, 5>(inner[k / 2], uv_twice);
+      const F4 out = k % 2 == 0 ? pick<0, 1, 4, 5>(outer[k / 2], uv_twice)
+                                : pick<2, 3, 4, 5>(outer[k / 2], uv_twice);
       std::memcpy(static_cast<void*>(&vtx[0]), &in, sizeof in);
       vtx[0].col = col;
       std::memcpy(static_cast<void*>(&vtx[1]), &out, sizeof out);

@@ -37,17 +37,17 @@ struct WidgetLook {
 inline constexpr Rgba kTransparent{0, 0, 0, 0};
 
 // Labels and separators: the non-interactive outline is the separator colour.
-inline constexpr Rgba kNonInteractiveOutline{58, 58, 69};
+inline constexpr Rgba kNonInteractiveOutline = kSeparator;
 inline constexpr float kNonInteractiveRadius = 4.0f;
 
-inline constexpr WidgetLook kInactiveButton{{50, 50, 60}, 0.0f, kTransparent};
-inline constexpr WidgetLook kHoveredButton{{64, 64, 76}, 1.0f, {212, 169, 74}};
-inline constexpr WidgetLook kActiveButton{{138, 111, 47}, 1.0f, {255, 255, 255}};
+inline constexpr WidgetLook kInactiveButton{kRowHover, 0.0f, kTransparent};
+inline constexpr WidgetLook kHoveredButton{{64, 64, 76}, 1.0f, kGold};
+inline constexpr WidgetLook kActiveButton{kDarkGold, 1.0f, kWhite};
 // A selected selectable button, whatever the pointer does.
-inline constexpr WidgetLook kSelectedButton{{138, 111, 47}, 1.0f, {230, 187, 86}};
+inline constexpr WidgetLook kSelectedButton{kDarkGold, 1.0f, kLightGold};
 
 // Control fills (check boxes, slider tracks, scroll bar handles) by state.
-inline constexpr Rgba kControlInactive{50, 50, 60};
+inline constexpr Rgba kControlInactive = kRowHover;
 inline constexpr Rgba kControlHovered{70, 70, 70};
 inline constexpr Rgba kControlActive{55, 55, 55};
 
@@ -55,9 +55,9 @@ inline constexpr Rgba kControlActive{55, 55, 55};
 // Other theme colours
 // ---------------------------------------------------------------------------
 
-inline constexpr Rgba kSelectionFill{138, 111, 47};
-inline constexpr Rgba kSelectionStroke{230, 187, 86};
-inline constexpr Rgba kPopupFill{38, 38, 46};  // windows, pop-ups, menus, hover texts
+inline constexpr Rgba kSelectionFill = kDarkGold;
+inline constexpr Rgba kSelectionStroke = kLightGold;
+inline constexpr Rgba kPopupFill = kBarFill;  // windows, pop-ups, menus, hover texts
 inline constexpr Rgba kPopupOutline{60, 60, 60};
 inline constexpr float kPopupOutlineWidth = 1.0f;
 inline constexpr float kPopupRadius = 6.0f;  // windows, pop-ups and menus

@@ -11,7 +11,6 @@
 namespace app::views {
 namespace {
 
-constexpr float kTwoPi = layout::kFullTurnRad;
 constexpr float kSpeedFactor = 0.35f;  // of a turn per phase unit and unit of speed
 constexpr float kPointSpacingRad = 0.03f;
 constexpr float kStrokeWidthPt = 13.0f;
@@ -28,10 +27,10 @@ struct Arc {
 };
 
 constexpr Arc kArcs[] = {
-    {46.0f, 0.9f, 1.7f, {230, 57, 70, 255}},
-    {64.0f, -0.6f, 2.4f, {244, 162, 97, 255}},
-    {82.0f, 0.4f, 1.3f, {42, 157, 143, 255}},
-    {100.0f, -0.25f, 3.1f, {69, 123, 157, 255}},
+    {46.0f, 0.9f, 1.7f, ui::opaque(platform::palette::kArcRed)},
+    {64.0f, -0.6f, 2.4f, ui::opaque(platform::palette::kArcOrange)},
+    {82.0f, 0.4f, 1.3f, ui::opaque(platform::palette::kArcTeal)},
+    {100.0f, -0.25f, 3.1f, ui::opaque(platform::palette::kArcBlue)},
 };
 
 bool all_zero(ui::Rgba c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; }
@@ -59,7 +58,7 @@ LogoShapes logo_shapes(ImVec2 centre, float phase, float opacity) {
   shapes.strokes.reserve(2 * std::size(kArcs));
   const float tail_strength = kTailStrength * opacity;
   for (const Arc& arc : kArcs) {
-    const float a0 = ((arc.speed * phase) * kTwoPi) * kSpeedFactor;
+    const float a0 = ((arc.speed * phase) * layout::kFullTurnRad) * kSpeedFactor;
     const float a1 = arc.length_rad + a0;
     shapes.strokes.push_back(stroke(centre, arc.radius_pt, a0, a1, ui::fade(arc.color, opacity)));
     shapes.strokes.push_back(stroke(centre, arc.radius_pt, a1 + kTailGapRad, a1 + kTailEndRad,

@@ -21,7 +21,6 @@
 namespace app::views {
 namespace {
 
-constexpr float kTwoPi = layout::kFullTurnRad;
 constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2.0f;
 
 constexpr float kOuterMarginPt = 4.0f;  // R = min(w, h) / 2 − this
@@ -161,8 +160,8 @@ RingPointer ring_pointer(const RingGeometry& g, ImVec2 p) {
   }
   if (!(d < g.outer)) return ptr;
   ptr.in_rings = true;
-  float angle = std::fmod(std::atan2(dy, dx) + kQuarterTurn, kTwoPi);
-  if (angle < 0.0f) angle += kTwoPi;
+  float angle = std::fmod(std::atan2(dy, dx) + kQuarterTurn, layout::kFullTurnRad);
+  if (angle < 0.0f) angle += layout::kFullTurnRad;
   ptr.angle = angle;
   float ring = (d - g.hole) / g.ring_width;
   if (!(ring > 0.0f)) ring = 0.0f;  // NaN too

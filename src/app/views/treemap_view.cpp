@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/ui/interface_texts.hpp"
+#include "app/ui/lanes.hpp"
 #include "app/ui/painter.hpp"
 #include "app/ui/text.hpp"
 #include "app/views/chart_parts.hpp"
@@ -42,7 +43,6 @@ constexpr float kListOutlineWidthPt = 2.5f;
 constexpr float kHoverOutlineRadiusPt = 2.0f;
 constexpr float kHoverOutlineWidthPt = 2.0f;
 
-constexpr std::uint32_t kSlotHash = 0x9E3779B1u;  // Fibonacci hashing of a colour key to its slot
 constexpr int kMemoSlotBits = 12;
 constexpr std::size_t kNodePrefetchTiles = 16;  // how far ahead Heat asks for nodes
 
@@ -141,7 +141,7 @@ ImU32 tile_fill_color(TileColorMemo& memo, ColorMode mode, const layout::Treemap
                                     static_cast<double>(node.size) / root_size)
            : layout::branch_color_key(tile.color_key, tile.depth, tile.is_dir, tile.node);
   const std::uint32_t packed = key + 1;
-  const std::size_t slot = (packed * kSlotHash) >> (32 - kMemoSlotBits);
+  const std::size_t slot = (packed * layout::kFibonacciHash) >> (32 - kMemoSlotBits);
   if (memo.inputs[slot] != packed) {
     memo.inputs[slot] = packed;
     memo.colors[slot] = ui::imgui_color(
@@ -178,7 +178,7 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
     const layout::TreemapTile& tile = tiles[i];
     if (reads_nodes && i + kNodePrefetchTiles < tiles.size()) {
       const scan::NodeIndex ahead = tiles[i + kNodePrefetchTiles].node;
-      if (ahead < nodes.size()) __builtin_prefetch(nodes.items.data() + ahead);
+      if (ahead < nodes.size()) ui::prefetch(nodes.items.data() + ahead);
     }
     const scan::Node& node = node_at(nodes, tile.node);  // read only for Heat and texts
     ImVec2 a(tile.x0, tile.y0);
