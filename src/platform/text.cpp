@@ -120,18 +120,44 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// The code point that starts at units[i] and the units it takes; an
+// unpaired surrogate is one unit and not valid.
+struct Utf16Point {
+  char32_t value = 0;
+  size_t length = 1;
+  bool valid = true;
+};
+
+Utf16Point decode_utf16(std::u16string_view units, size_t i) {
+  const char32_t u = units[i];
+  if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+      units[i + 1] <= 0xDFFF)
+    return {0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00), 2, true};
+  return {u, 1, !(u >= 0xD800 && u <= 0xDFFF)};
+}
+
+}  // namespace
+
+bool is_valid_utf16(std::u16string_view units) {
+  for (size_t i = 0; i < units.size();) {
+    const Utf16Point point = decode_utf16(units, i);
+    if (!point.valid) return false;
+    i += point.length;
+  }
+  return true;
+}
+
 void append_utf16_as_utf8(std::string& out, std::u16string_view units) {
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out.append(kReplacement);
+  for (size_t i = 0; i < units.size();) {
+    const Utf16Point point = decode_utf16(units, i);
+    if (point.valid) {
+      append_utf8(out, point.value);
     } else {
-      append_utf8(out, u);
+      out.append(kReplacement);
     }
+    i += point.length;
   }
 }
 

@@ -44,6 +44,9 @@ void append_utf8(std::string& out, char32_t c);
 // UTF-16 to UTF-8 and back (portable; Windows hands us UTF-16)
 // ---------------------------------------------------------------------------
 
+// True when every surrogate is paired (the text is valid Unicode).
+bool is_valid_utf16(std::u16string_view units);
+
 // Unpaired surrogates become U+FFFD.
 void append_utf16_as_utf8(std::string& out, std::u16string_view units);
 std::string utf16_to_utf8(std::u16string_view units);

@@ -1,4 +1,4 @@
-// The 17 checks of the self-test, in the order they are reported. Sums and
+// The checks of the self-test, in the order they are reported. Sums and
 // areas are single precision on purpose (the tolerances are stated on them);
 // this file is built without floating-point contraction.
 #include <cmath>

@@ -23,7 +23,7 @@ namespace selftest {
 // Running
 // ---------------------------------------------------------------------------
 
-// Builds the test tree, runs the 17 checks, removes the tree again, prints the
+// Builds the test tree, runs the checks, removes the tree again, prints the
 // summary and returns the number of failed checks. Ends the process (see
 // kSetupFailedExitCode) when the tree cannot be built.
 int run_selftest();
@@ -74,7 +74,7 @@ void report_check(Report& report, std::string_view name, bool passed, std::strin
 // Prints "自我檢查全部通過", or "自我檢查有 {} 項失敗" with the failure count.
 void report_summary(Report& report);
 
-// Runs the 17 checks in order on a finished scan of the test tree (root_text:
+// Runs the checks in order on a finished scan of the test tree (root_text:
 // the test folder's path as text, as the scan was started with; link_made:
 // whether the folder link was made before the scan).
 void run_checks(const scan::ScanResult& result, std::string_view root_text, bool link_made,

@@ -52,3 +52,33 @@ TEST(DecodeUtf8, ReEncodedCharactersGiveTheLossyText) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Utf16Case {
+  const char* what;
+  std::u16string units;
+  bool valid;
+  std::string utf8;  // as utf16_to_utf8 gives it
+};
+
+// Pairs decode to one code point; a surrogate alone, first or last, or in
+// the wrong order is invalid and becomes one U+FFFD.
+TEST(Utf16, PairedSurrogatesAreValidAndUnpairedOnesBecomeReplacements) {
+  const Utf16Case cases[] = {
+      {"plain and CJK", u"a空", true, "a\xE7\xA9\xBA"},
+      {"a pair", u"\U0001F4C1", true, "\xF0\x9F\x93\x81"},
+      {"a high surrogate last", std::u16string{u'a', char16_t{0xD83D}}, false, "a\xEF\xBF\xBD"},
+      {"a low surrogate first", std::u16string{char16_t{0xDCC1}, u'b'}, false, "\xEF\xBF\xBD" "b"},
+      {"a pair the wrong way round", std::u16string{char16_t{0xDCC1}, char16_t{0xD83D}}, false,
+       "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"empty", u"", true, ""},
+  };
+  for (const Utf16Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::is_valid_utf16(c.units), c.valid);
+    EXPECT_EQ(platform::utf16_to_utf8(c.units), c.utf8);
+  }
+}
+
+}  // namespace

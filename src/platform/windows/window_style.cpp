@@ -10,19 +10,6 @@
 namespace platform {
 namespace {
 
-bool has_unpaired_surrogate(std::u16string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // WINDIR as text; none when it is unset or not valid Unicode.
 std::optional<std::string> windows_folder_variable() {
   std::wstring value(MAX_PATH, L'\0');
@@ -38,7 +25,7 @@ std::optional<std::string> windows_folder_variable() {
     value.assign(got, L'\0');  // got is the size needed, its NUL included
   }
   const std::u16string_view units(reinterpret_cast<const char16_t*>(value.data()), value.size());
-  if (has_unpaired_surrogate(units)) return std::nullopt;
+  if (!is_valid_utf16(units)) return std::nullopt;
   return utf16_to_utf8(units);
 }
 
