@@ -23,7 +23,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kShotLimit = 30s;
 constexpr auto kWindowDeadline = 15s;  // until the window is mapped
+constexpr auto kSettleLimit = 30s;     // the scan, the fonts and the entry animation
 constexpr auto kCopyDeadline = 15s;    // until the clipboard holds the path
+constexpr auto kPollPause = std::chrono::milliseconds(100);
 constexpr auto kStopGrace = 5s;
 
 // The folder the test copies the path of: blanks, a comma, a semicolon,
@@ -68,19 +70,22 @@ TEST(ContextMenuClipboard, CopyFullPathPutsTheRowsExactPathOnTheClipboard) {
   EXPECT_NE(e2e::clipboard(display.name()), expected)
       << "the clipboard held the path before the menu was used";
 
-  // The window maps before the fonts are in and the scan is taken over; the
-  // first tries may meet a window that does not draw yet.
+  // The window maps before the fonts are in and the scan is taken over: the
+  // gesture waits for the settled rows, and then works the first time.
+  ASSERT_TRUE(e2e::wait_for_settled_rows(display.name(), *window, kSettleLimit))
+      << "the rows did not settle; the program wrote:\n"
+      << e2e::text_of(log);
+  e2e::click_row_menu_entry(display.name(), *window, *row_y, e2e::kCopyEntryOffsetY);
   std::string copied;
-  int tries = 0;
-  const auto copy_deadline = std::chrono::steady_clock::now() + kCopyDeadline;
-  while (veloran.running() && std::chrono::steady_clock::now() < copy_deadline) {
-    e2e::click_row_menu_entry(display.name(), *window, *row_y, e2e::kCopyEntryOffsetY, ++tries);
+  for (const auto deadline = std::chrono::steady_clock::now() + kCopyDeadline;
+       veloran.running() && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(kPollPause)) {
     copied = e2e::clipboard(display.name());
     if (copied == expected) break;
   }
   ASSERT_TRUE(veloran.running()) << "the program ended during the test; it wrote:\n"
                                  << e2e::text_of(log);
-  EXPECT_EQ(copied, expected) << "after " << tries << " tries at row y " << *row_y;
+  EXPECT_EQ(copied, expected) << "after one gesture at row y " << *row_y;
 
   // Closing leaves nothing behind: the program ends and its window is gone.
   const int pid = veloran.pid();

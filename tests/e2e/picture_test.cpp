@@ -29,8 +29,6 @@ constexpr auto kWindowDeadline = 15s;
 constexpr int kAttempts = 12;  // pointer moves until the window shows what is looked for
 constexpr auto kStopGrace = 5s;
 constexpr auto kSettleLimit = 30s;  // the scan, the fonts and the entry animation, under load
-constexpr auto kQuiet = 800ms;      // a picture this long unchanged has settled
-constexpr auto kSettlePoll = 100ms;
 
 constexpr std::uint32_t kWidth = 1280, kHeight = 800;  // the window's inner size
 constexpr std::uint32_t kSideEdgeX = 300;              // the side panel is 300 points wide at first
@@ -217,27 +215,9 @@ class LiveWindow : public testing::Test {
       if (!window_) std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(window_) << "no window";
-    ASSERT_TRUE(wait_until_settled()) << "the chart did not settle; the program wrote:\n"
-                                      << e2e::text_of(tree_.root() / "veloran.log");
-  }
-
-  // Waits for the scan and the chart's entry animation: the side list shows
-  // its rows and the window's picture stays the same for kQuiet.
-  bool wait_until_settled() {
-    std::optional<PngImage> last;
-    auto since = std::chrono::steady_clock::now();
-    for (const auto deadline = since + kSettleLimit; std::chrono::steady_clock::now() < deadline;) {
-      std::optional<PngImage> now = e2e::capture_window(display_, *window_);
-      const auto at = std::chrono::steady_clock::now();
-      if (!now || !e2e::first_row_centre(*now) || !last || now->rgba != last->rgba) {
-        last = std::move(now);
-        since = at;
-      } else if (at - since >= kQuiet) {
-        return true;
-      }
-      std::this_thread::sleep_for(kSettlePoll);
-    }
-    return false;
+    ASSERT_TRUE(e2e::wait_for_settled_rows(display_.name(), *window_, kSettleLimit))
+        << "the chart did not settle; the program wrote:\n"
+        << e2e::text_of(tree_.root() / "veloran.log");
   }
 
   void TearDown() override {

@@ -13,6 +13,7 @@ using namespace std::chrono_literals;
 constexpr auto kToolLimit = 10s;
 constexpr auto kPollPause = 100ms;
 constexpr auto kScreenPollPause = 20ms;
+constexpr auto kSettledQuiet = 800ms;  // a picture this long unchanged has settled
 
 // Where the side list's rows are found in a picture of the window: the
 // accent strip of a row is 4 points wide at the panel's 8-point margin and
@@ -168,37 +169,41 @@ std::string clipboard(const std::string& display_name) {
 }
 
 void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y,
-                          int entry_offset_y, int attempt) {
-  const std::string pause = std::to_string(0.15 * std::min(attempt, 6));
-  tool(display_name, {VELORAN_XDOTOOL,
-                      "mousemove",
-                      "--window",
-                      window,
-                      std::to_string(kRowClickX),
-                      std::to_string(row_y),
-                      "sleep",
-                      pause,
-                      "click",
-                      "3",
-                      "sleep",
-                      pause,
-                      "mousemove",
-                      "--window",
-                      window,
-                      std::to_string(kRowClickX + kEntryOffsetX),
-                      std::to_string(row_y + entry_offset_y),
-                      "sleep",
-                      pause,
-                      "click",
-                      "1",
-                      "sleep",
-                      pause});
+                          int entry_offset_y) {
+  const std::string x = std::to_string(kRowClickX), y = std::to_string(row_y);
+  const std::string entry_x = std::to_string(kRowClickX + kEntryOffsetX),
+                    entry_y = std::to_string(row_y + entry_offset_y);
+  tool(display_name, {VELORAN_XDOTOOL, "mousemove", "--window", window, x, y, "click", "3",
+                      "mousemove", "--window", window, entry_x, entry_y, "click", "1"});
+}
+
+std::optional<PngImage> capture_window(const std::string& display_name,
+                                       const std::string& window) {
+  const testsupport::ProgramRun run = tool(display_name, {VELORAN_XWD, "-id", window, "-silent"});
+  if (run.exit_code != 0) return std::nullopt;
+  return parse_xwd(run.out);
 }
 
 std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window) {
-  const testsupport::ProgramRun run = tool(display, {VELORAN_XWD, "-id", window, "-silent"});
-  if (run.exit_code != 0) return std::nullopt;
-  return parse_xwd(run.out);
+  return capture_window(display.name(), window);
+}
+
+bool wait_for_settled_rows(const std::string& display_name, const std::string& window,
+                           std::chrono::seconds limit) {
+  std::optional<PngImage> last;
+  auto since = std::chrono::steady_clock::now();
+  for (const auto end = since + limit; std::chrono::steady_clock::now() < end;) {
+    std::optional<PngImage> now = capture_window(display_name, window);
+    const auto at = std::chrono::steady_clock::now();
+    if (!now || !first_row_centre(*now) || !last || now->rgba != last->rgba) {
+      last = std::move(now);
+      since = at;
+    } else if (at - since >= kSettledQuiet) {
+      return true;
+    }
+    std::this_thread::sleep_for(kPollPause);
+  }
+  return false;
 }
 
 std::optional<Rgb> Screen::at(std::uint32_t x, std::uint32_t y) const {

@@ -66,10 +66,17 @@ inline constexpr int kShowEntryOffsetY = 65;
 inline constexpr int kCopyEntryOffsetY = 86;
 
 // Right-click at the row, then click the menu entry entry_offset_y below the
-// pointer. The pauses let the program draw the frames in between (the menu
-// must be on screen before its entry can take the click), longer on each try.
+// pointer, all sent at once as a quick hand would: the program takes each
+// transition in a frame of its own, so the menu is open when the click on
+// its entry is handled. One gesture, which must work the first time.
 void click_row_menu_entry(const std::string& display_name, const std::string& window, int row_y,
-                          int entry_offset_y, int attempt);
+                          int entry_offset_y);
+
+// Waits up to limit until the window shows the side list's rows and its
+// picture stays the same for a while (the scan, the fonts and the chart's
+// entry animation are done). False when it did not settle.
+bool wait_for_settled_rows(const std::string& display_name, const std::string& window,
+                           std::chrono::seconds limit);
 
 // Waits up to deadline for the program's window while it runs.
 std::optional<std::string> wait_for_window(const XvfbDisplay& display, const std::string& xdotool,
@@ -89,6 +96,7 @@ std::optional<PngImage> parse_xwd(const std::string& data);
 // The window's pixels as the X server holds them (xwd); none when the
 // capture fails.
 std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window);
+std::optional<PngImage> capture_window(const std::string& display_name, const std::string& window);
 
 // The screen of a display started with a framebuffer folder, as Xvfb holds it.
 struct Screen {

@@ -40,6 +40,7 @@ using namespace std::chrono_literals;
 constexpr auto kRunLimit = 90s;        // one scripted run, Wine's start included
 constexpr auto kWindowDeadline = 30s;  // until the window is mapped
 constexpr auto kActionDeadline = 30s;  // until a menu command has had its effect
+constexpr auto kSettleLimit = 60s;     // until the window shows its settled rows
 constexpr auto kStopGrace = 5s;
 constexpr auto kPollPause = 200ms;
 
@@ -304,6 +305,9 @@ struct MenuFixture {
     w = open_window(exe, {"--scan", windows_path(scan_root)}, folder.root() / "veloran.log", env);
     ASSERT_TRUE(w.program->started()) << w.program->error();
     ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+    ASSERT_TRUE(e2e::wait_for_settled_rows(display(), *w.window, kSettleLimit))
+        << "the rows did not settle; the program wrote:\n"
+        << e2e::text_of(w.log);
   }
 };
 
@@ -511,17 +515,17 @@ TEST(WineContextMenu, CopyFullPathReachesTheXClipboard) {
   EXPECT_NE(e2e::clipboard(display()), f.expected_path)
       << "the clipboard held the path before the menu was used";
 
+  e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kCopyEntryOffsetY);
   std::string copied;
-  int tries = 0;
   for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
-       w.program->running() && std::chrono::steady_clock::now() < deadline;) {
-    e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kCopyEntryOffsetY, ++tries);
+       w.program->running() && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(kPollPause)) {
     copied = e2e::clipboard(display());
     if (copied == f.expected_path) break;
   }
   ASSERT_TRUE(w.program->running()) << "the program ended during the test; it wrote:\n"
                                     << e2e::text_of(w.log);
-  EXPECT_EQ(copied, f.expected_path) << "after " << tries << " tries at row y " << *row_y;
+  EXPECT_EQ(copied, f.expected_path) << "after one gesture at row y " << *row_y;
   EXPECT_TRUE(w.program->stop(kStopGrace));
 }
 
@@ -598,17 +602,14 @@ TEST(WineContextMenu, ShowInExplorerStartsTheWindowsFoldersExplorerWithOneVerbat
   const auto explorer_started = [&] {
     return e2e::text_of(w.log).find(started) != std::string::npos;
   };
-  int tries = 0;
+  e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kShowEntryOffsetY);
   for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
-       !explorer_started() && w.program->running() &&
-       std::chrono::steady_clock::now() < deadline;) {
-    e2e::click_row_menu_entry(display(), *w.window, *row_y, e2e::kShowEntryOffsetY, ++tries);
-    for (int i = 0; i < 10 && !explorer_started(); ++i) std::this_thread::sleep_for(kPollPause);
-  }
+       !explorer_started() && w.program->running() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(kPollPause);
   std::this_thread::sleep_for(kPollPause);  // a stand-in started alongside has written
   end_started_explorers();
-  EXPECT_TRUE(explorer_started()) << "no start of " << started << " after " << tries
-                                  << " tries; veloran wrote:\n"
+  EXPECT_TRUE(explorer_started()) << "no start of " << started
+                                  << " after one gesture; veloran wrote:\n"
                                   << e2e::text_of(w.log);
   for (const fs::path& folder : {f.folder.root(), current})
     EXPECT_FALSE(fs::exists(folder / "explorer-command-line.txt"))

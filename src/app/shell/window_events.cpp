@@ -1,7 +1,9 @@
 // The shell's GLFW callbacks. ImGui 1.86 keeps no event queue, so a press and
 // its release within one frame would be lost: buttons, keys and characters
-// are queued here and handed on one transition per frame, and every event is
-// counted so that the loop knows whether a frame is due.
+// are queued here and handed on one transition per frame, a button's with
+// the pointer where it happened (a quick right-click and move to a menu
+// entry must open the menu at the click), and every event is counted so
+// that the loop knows whether a frame is due.
 #include "app/shell/window_events.hpp"
 
 #include <imgui.h>
@@ -16,6 +18,12 @@ WindowEvents& events_of(GLFWwindow* window) {
 }
 
 using ui::InputEvent;
+
+// A menu that a button's release opens is measured, unseen, in that frame,
+// drawn in the next, and can take the pointer only in the one after: a
+// press queued behind the release waits that long, or it would land beside
+// the menu and close it.
+constexpr int kFramesBeforePressAfterRelease = 2;
 
 InputEvent::Action action_of(int glfw_action) {
   return glfw_action == GLFW_PRESS    ? InputEvent::Action::Press
@@ -37,7 +45,10 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
 
 void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
   WindowEvents& e = events_of(window);
-  e.queue.push_back({InputEvent::Kind::MouseButton, action_of(action), button, 0, mods});
+  // GLFW has taken the motion before this event and none after it yet.
+  double x = 0, y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  e.queue.push_back({InputEvent::Kind::MouseButton, action_of(action), button, 0, mods, x, y});
   ++e.count;
 }
 
@@ -94,6 +105,13 @@ void on_iconify(GLFWwindow* w, int iconified) {
 
 FrameInput feed_next_frame(GLFWwindow* window, WindowEvents& events) {
   FrameInput input;
+  events.pointer_at_transition.reset();
+  if (events.frames_since_release < kFramesBeforePressAfterRelease) ++events.frames_since_release;
+  const bool press_waits = !events.queue.empty() &&
+                           events.queue.front().kind == InputEvent::Kind::MouseButton &&
+                           events.queue.front().action == InputEvent::Action::Press &&
+                           events.frames_since_release < kFramesBeforePressAfterRelease;
+  if (press_waits) return input;
   const std::size_t n = ui::events_for_next_frame(events.queue);
   for (std::size_t i = 0; i < n; ++i) {
     const InputEvent& q = events.queue[i];
@@ -108,6 +126,9 @@ FrameInput feed_next_frame(GLFWwindow* window, WindowEvents& events) {
           events.mouse_button(window, q.code, glfw_action_of(q.action), q.mods);
         if (q.code >= 0 && q.code < static_cast<int>(std::size(events.buttons_down)))
           events.buttons_down[q.code] = pressed;
+        events.pointer_at_transition =
+            ImVec2(static_cast<float>(q.x), static_cast<float>(q.y));
+        if (!pressed) events.frames_since_release = 0;
         if (q.code == GLFW_MOUSE_BUTTON_4 && q.action == InputEvent::Action::Press)
           input.back_button_pressed = true;
         break;
@@ -124,6 +145,7 @@ void apply_buttons(const WindowEvents& events) {
   ImGuiIO& io = ImGui::GetIO();
   for (std::size_t b = 0; b < std::size(events.buttons_down); ++b)
     io.MouseDown[b] = events.buttons_down[b];
+  if (events.pointer_at_transition) io.MousePos = *events.pointer_at_transition;
 }
 
 void install_event_callbacks(GLFWwindow* window, WindowEvents& events) {

@@ -7,6 +7,9 @@
 
 #include <GLFW/glfw3.h>
 
+#include <imgui.h>
+
+#include <optional>
 #include <vector>
 
 #include "app/app.hpp"
@@ -17,6 +20,9 @@ namespace app::shell {
 struct WindowEvents {
   std::vector<ui::InputEvent> queue;  // buttons, keys and characters not yet handed on
   bool buttons_down[5] = {};          // the mouse buttons as handed on so far
+  // Where the pointer was at the button transition this frame took, if any.
+  std::optional<ImVec2> pointer_at_transition;
+  int frames_since_release = 1 << 20;  // frames fed since a button's release was handed on
   int count = 0;                      // events of any kind since the last frame
 
   // The callbacks that were installed before ours (the ImGui backend's).
@@ -41,8 +47,9 @@ void install_event_callbacks(GLFWwindow* window, WindowEvents& events);
 // the presses App::update looks at. Call before the backend's new frame.
 FrameInput feed_next_frame(GLFWwindow* window, WindowEvents& events);
 // Puts the buttons as handed on into ImGui (the backend reads the buttons'
-// present state, which may already be past a queued release). Call after the
-// backend's new frame.
+// present state, which may already be past a queued release), and in a frame
+// that took a button transition the pointer where that transition happened
+// (the backend reads where it is now). Call after the backend's new frame.
 void apply_buttons(const WindowEvents& events);
 // Puts the replaced callbacks back (before the ImGui backend shuts down).
 void remove_event_callbacks(GLFWwindow* window, const WindowEvents& events);

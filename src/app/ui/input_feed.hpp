@@ -19,6 +19,9 @@ struct InputEvent {
   int code = 0;      // the button, the key or the character (the window system's numbers)
   int scancode = 0;  // keys only
   int mods = 0;      // buttons and keys: the modifier keys held
+  // Buttons: where the pointer was when it happened (window units). The
+  // pointer may have moved on before the frame that takes the event.
+  double x = 0, y = 0;
 };
 
 // How many events from the front of queue the next frame takes: all of them
