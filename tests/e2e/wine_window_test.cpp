@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -393,6 +395,30 @@ TEST(WineShotFile, ANameWithCjkCharactersCreatesExactlyThatFile) {
 // The window's title: the product name, the program file's date in local
 // time, and the administrator mark when Wine says the user is one; its icon
 // is the 64-pixel image the program draws.
+// A picture that cannot be written: the system's own words (FormatMessageW
+// of the Win32 error, not the C runtime's English strerror) without a line
+// break of their own, exit 1, and a picture already there left as it was.
+TEST(WineShotFile, AFailedWriteGivesTheSystemsWordsAndExitsWithOne) {
+  expect_wine_setup();
+  FolderOnC folder("failed");
+  fill(folder);
+  const Shot shot = take_shot(folder, folder.root() / "missing" / "out.png", {});
+  EXPECT_EQ(shot.run.exit_code, 1) << describe(shot.run);
+  const std::string prefix = "截圖存檔失敗：";
+  ASSERT_EQ(shot.run.out.rfind(prefix, 0), 0u) << describe(shot.run);
+  std::string words = shot.run.out.substr(prefix.size());
+  // The C runtime's text mode ends the line in "\r\n".
+  for (const char* end : {"\r\n", "\n"})
+    if (words.size() >= std::strlen(end) && words.ends_with(end)) {
+      words.resize(words.size() - std::strlen(end));
+      break;
+    }
+  EXPECT_FALSE(words.empty());
+  EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << "more than one line: " << words;
+  EXPECT_NE(words, std::strerror(ENOENT)) << "the C runtime's text, not the system's";
+  EXPECT_FALSE(fs::exists(folder.root() / "missing"));
+}
+
 TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
   expect_wine_setup();
   ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
