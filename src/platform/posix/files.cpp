@@ -43,6 +43,8 @@ std::optional<std::string> open_output_file(std::string_view path, OutputFile& f
   const bool exists = ::stat(file.target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return error_text(EISDIR);
   if (exists && !S_ISREG(st.st_mode)) return open_directly(file);
+  // A file that may not be written is not replaced either.
+  if (exists && ::access(file.target.c_str(), W_OK) != 0) return error_text(errno);
   // Through a symbolic link the file it names is replaced, not the link.
   std::error_code ec;
   if (std::filesystem::is_symlink(file.target, ec)) {
