@@ -78,18 +78,6 @@ fi
 if [ "$mode" = tmpfs ]; then find "$saved" -mindepth 1 -delete; cp -a "$dir/." "$saved/"; fi
 exit $rc)";
 
-std::string read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 // A small picture that is already there: its bytes must survive.
 void put_good_picture(const std::filesystem::path& file) {
   e2e::PngImage good;
@@ -123,7 +111,7 @@ TEST_P(ShotTarget, ExitCodeMessageAndWhatIsLeft) {
   if (c.before == Before::kFifo) {
     ASSERT_EQ(::mkfifo(seeded.c_str(), 0644), 0);
   }
-  const std::string good = c.before == Before::kGoodPicture ? read_bytes(seeded) : "";
+  const std::string good = c.before == Before::kGoodPicture ? testsupport::file_bytes(seeded) : "";
 
   e2e::XvfbDisplay display;
   ASSERT_TRUE(display.ready()) << display.error();
@@ -151,12 +139,12 @@ TEST_P(ShotTarget, ExitCodeMessageAndWhatIsLeft) {
       << describe(run);
 
   const std::set<std::string> only_the_picture = {kPicture};
-  const std::set<std::string> names = names_in(holds);
+  const std::set<std::string> names = testsupport::names_in(holds);
   switch (c.after) {
     case After::kNothing: EXPECT_EQ(names, std::set<std::string>{}); break;
     case After::kGoodPicture:
       EXPECT_EQ(names, only_the_picture);
-      EXPECT_EQ(read_bytes(seeded), good) << "the picture that was there changed";
+      EXPECT_EQ(testsupport::file_bytes(seeded), good) << "the picture that was there changed";
       break;
     case After::kNewPicture: {
       EXPECT_EQ(names, only_the_picture);
@@ -223,7 +211,7 @@ TEST_P(ShotSignal, LeavesTheOldPictureAndAtMostTheTemporaryFile) {
   tree.folder(kPictures);
   const std::filesystem::path picture = tree.at(kPictures) / kPicture;
   put_good_picture(picture);
-  const std::string good = read_bytes(picture);
+  const std::string good = testsupport::file_bytes(picture);
 
   e2e::XvfbDisplay display;
   ASSERT_TRUE(display.ready()) << display.error();
@@ -238,11 +226,12 @@ TEST_P(ShotSignal, LeavesTheOldPictureAndAtMostTheTemporaryFile) {
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
   bool writing = false;
   while (!writing && run.running() && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : names_in(tree.at(kPictures)))
+    for (const std::string& name : testsupport::names_in(tree.at(kPictures)))
       writing = writing || std::regex_match(name, kTemporaryName);
     if (!writing) std::this_thread::sleep_for(20ms);
   }
-  ASSERT_TRUE(writing) << "no temporary picture appeared; log: " << read_bytes(tree.at("log"));
+  ASSERT_TRUE(writing) << "no temporary picture appeared; log: "
+                       << testsupport::file_bytes(tree.at("log"));
   std::this_thread::sleep_for(300ms);  // into the held write
   const int veloran = traced_child(run.pid());
   ASSERT_GT(veloran, 0);
@@ -252,10 +241,11 @@ TEST_P(ShotSignal, LeavesTheOldPictureAndAtMostTheTemporaryFile) {
   ASSERT_FALSE(run.running());
   // strace ends as its program did.
   EXPECT_TRUE(WIFSIGNALED(run.wait_status()) && WTERMSIG(run.wait_status()) == signal)
-      << "wait status " << run.wait_status() << "; log: " << read_bytes(tree.at("log"));
+      << "wait status " << run.wait_status()
+      << "; log: " << testsupport::file_bytes(tree.at("log"));
 
-  EXPECT_EQ(read_bytes(picture), good) << "the picture under the name changed";
-  for (const std::string& name : names_in(tree.at(kPictures)))
+  EXPECT_EQ(testsupport::file_bytes(picture), good) << "the picture under the name changed";
+  for (const std::string& name : testsupport::names_in(tree.at(kPictures)))
     if (name != kPicture) {
       EXPECT_TRUE(std::regex_match(name, kTemporaryName)) << name;
     }

@@ -20,11 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string read_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(NoDisplay, TellsWhyOnStandardErrorAndExitsWithOne) {
   testsupport::TempTree tree;
   tree.file("data/a.bin", 1000);
@@ -53,7 +48,8 @@ TEST(NoDisplay, TellsWhyOnStandardErrorAndExitsWithOne) {
 TEST(WindowClass, IsVeloranAsTheDesktopFileSays) {
   if (std::string(VELORAN_XDOTOOL).empty() || std::string(VELORAN_XPROP).empty())
     GTEST_SKIP() << "xdotool or xprop is not installed";
-  EXPECT_NE(read_text(VELORAN_DESKTOP_FILE).find("\nStartupWMClass=veloran\n"), std::string::npos);
+  EXPECT_NE(testsupport::file_bytes(VELORAN_DESKTOP_FILE).find("\nStartupWMClass=veloran\n"),
+            std::string::npos);
 
   testsupport::TempTree tree;
   e2e::XvfbDisplay display;
@@ -62,7 +58,7 @@ TEST(WindowClass, IsVeloranAsTheDesktopFileSays) {
   ASSERT_TRUE(program.started()) << program.error();
   const std::optional<std::string> window =
       e2e::wait_for_window(display, VELORAN_XDOTOOL, program, std::chrono::seconds(30));
-  ASSERT_TRUE(window) << read_text(tree.at("log"));
+  ASSERT_TRUE(window) << testsupport::file_bytes(tree.at("log"));
 
   // xprop writes text in the locale's encoding.
   const auto xprop = [&](const char* property) {

@@ -18,18 +18,6 @@
 
 namespace {
 
-std::string read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 std::optional<std::string> write_all(platform::OutputFile& file, const std::string& bytes) {
   return platform::write_output_file(file, reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                      bytes.size());
@@ -43,11 +31,11 @@ TEST(OutputFile, TheNameShowsTheOldFileUntilTheCommitAndTheNewOneAfter) {
   platform::OutputFile file;
   ASSERT_EQ(platform::open_output_file(target.string(), file), std::nullopt);
   ASSERT_EQ(write_all(file, "new picture"), std::nullopt);
-  EXPECT_EQ(read_bytes(target), "old") << "written under the name before the commit";
-  EXPECT_EQ(names_in(tree.root()).size(), 2u);
+  EXPECT_EQ(testsupport::file_bytes(target), "old") << "written under the name before the commit";
+  EXPECT_EQ(testsupport::names_in(tree.root()).size(), 2u);
   ASSERT_EQ(platform::commit_output_file(file), std::nullopt);
-  EXPECT_EQ(read_bytes(target), "new picture");
-  EXPECT_EQ(names_in(tree.root()), std::set<std::string>{"out.png"});
+  EXPECT_EQ(testsupport::file_bytes(target), "new picture");
+  EXPECT_EQ(testsupport::names_in(tree.root()), std::set<std::string>{"out.png"});
   EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms::owner_read |
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_read)
@@ -63,8 +51,8 @@ TEST(OutputFile, ADiscardLeavesTheOldFileAndNothingElse) {
   ASSERT_EQ(write_all(file, "half a pic"), std::nullopt);
   platform::discard_output_file(file);
   platform::discard_output_file(file);  // twice is harmless
-  EXPECT_EQ(read_bytes(target), "old");
-  EXPECT_EQ(names_in(tree.root()), std::set<std::string>{"out.png"});
+  EXPECT_EQ(testsupport::file_bytes(target), "old");
+  EXPECT_EQ(testsupport::names_in(tree.root()), std::set<std::string>{"out.png"});
 }
 
 TEST(OutputFile, ThroughASymbolicLinkTheLinkedFileIsReplacedAndTheLinkStays) {
@@ -77,8 +65,8 @@ TEST(OutputFile, ThroughASymbolicLinkTheLinkedFileIsReplacedAndTheLinkStays) {
   ASSERT_EQ(write_all(file, "new"), std::nullopt);
   ASSERT_EQ(platform::commit_output_file(file), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_symlink(tree.at("link.png")));
-  EXPECT_EQ(read_bytes(tree.at("real/picture.png")), "new");
-  EXPECT_EQ(names_in(tree.at("real")), std::set<std::string>{"picture.png"});
+  EXPECT_EQ(testsupport::file_bytes(tree.at("real/picture.png")), "new");
+  EXPECT_EQ(testsupport::names_in(tree.at("real")), std::set<std::string>{"picture.png"});
 }
 
 TEST(OutputFile, AFifoWithAReaderGetsEveryByteDirectly) {
@@ -86,7 +74,7 @@ TEST(OutputFile, AFifoWithAReaderGetsEveryByteDirectly) {
   const std::filesystem::path fifo = tree.at("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = read_bytes(fifo); });
+  std::thread reader([&] { received = testsupport::file_bytes(fifo); });
   // Larger than a pipe's buffer: the writes must wait for the reader.
   const std::string bytes(256 * 1024, 'x');
   platform::OutputFile file;
@@ -101,7 +89,7 @@ TEST(OutputFile, AFifoWithAReaderGetsEveryByteDirectly) {
   ASSERT_EQ(platform::commit_output_file(file), std::nullopt);
   reader.join();
   EXPECT_EQ(received.size(), bytes.size());
-  EXPECT_EQ(names_in(tree.root()), std::set<std::string>{"pipe"});
+  EXPECT_EQ(testsupport::names_in(tree.root()), std::set<std::string>{"pipe"});
 }
 
 }  // namespace
