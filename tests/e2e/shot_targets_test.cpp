@@ -215,10 +215,11 @@ TEST_P(ShotSignal, LeavesTheOldPictureAndAtMostTheTemporaryFile) {
 
   e2e::XvfbDisplay display;
   ASSERT_TRUE(display.ready()) << display.error();
-  // No shader cache: its files would be held at every write too.
+  // No shader cache: its files would be held at every write too. Only
+  // write(2) stops the program (--seccomp-bpf): its other calls run at full speed.
   e2e::RunningProgram run(
-      {VELORAN_STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", kWriteDelay,
-       VELORAN_EXE, "--scan", tree.at("data").string(), "--shot", picture.string()},
+      {VELORAN_STRACE, "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+       kWriteDelay, VELORAN_EXE, "--scan", tree.at("data").string(), "--shot", picture.string()},
       e2e::window_env(display, {{"MESA_SHADER_CACHE_DISABLE", "true"}}), tree.at("log"));
   ASSERT_TRUE(run.started()) << run.error();
 
