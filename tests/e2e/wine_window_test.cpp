@@ -419,6 +419,26 @@ TEST(WineShotFile, AFailedWriteGivesTheSystemsWordsAndExitsWithOne) {
   EXPECT_FALSE(fs::exists(folder.root() / "missing"));
 }
 
+// Without a display Wine can give the program no window: the reason goes to
+// the standard error it was handed, and the exit code is 1 (a --shot run
+// never waits for a message box).
+TEST(WineStartUp, AWindowThatCannotOpenIsToldOnStandardErrorWithExitCodeOne) {
+  expect_wine_setup();
+  FolderOnC folder("no-display");
+  fill(folder);
+  std::vector<std::pair<std::string, std::string>> env = wine_env();
+  for (auto& [name, value] : env)
+    if (name == "DISPLAY") value.clear();
+  const fs::path out = folder.root() / "out.png";
+  const testsupport::ProgramRun run = testsupport::run_program(
+      wine_argv(windows_build() / "veloran.exe",
+                {"--scan", windows_path(folder.root() / "data"), "--shot", windows_path(out)}),
+      env, kRunLimit);
+  EXPECT_EQ(run.exit_code, 1) << describe(run);
+  EXPECT_NE(run.err.find("無法開啟視窗："), std::string::npos) << describe(run);
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
   expect_wine_setup();
   ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
