@@ -145,6 +145,9 @@ struct App {
   Clock::time_point scan_started{};
   LayoutKey layout_key;
   std::shared_ptr<std::atomic<bool>> shot_done = std::make_shared<std::atomic<bool>>(false);
+  // Set before shot_done when the picture was written whole: the exit code
+  // of a scripted run.
+  std::shared_ptr<std::atomic<bool>> shot_saved = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<scan::ScanShared> scan;
   double anim_start = 0.0;
   std::optional<Point> zoom_origin;
@@ -190,9 +193,12 @@ std::optional<std::string> restart_scan_root(const App& app);
 // The scripted screenshot step (the last step of every frame).
 void screenshot_step(App& app, FrameRequests& requests, double now);
 
-// Writes the image as an 8-bit RGBA PNG at path; on failure prints
-// "截圖存檔失敗：{}" with the error. Sets done in every case.
+// Writes the image as an 8-bit RGBA PNG at path, whole or not at all (an
+// existing file stays as it was when writing fails); on failure prints
+// "截圖存檔失敗：{}" with the error, else sets saved (when given). Sets
+// done in every case, last.
 void save_screenshot_png(const std::string& path, const std::shared_ptr<std::atomic<bool>>& done,
-                         const CapturedImage& image);
+                         const CapturedImage& image,
+                         const std::shared_ptr<std::atomic<bool>>& saved = nullptr);
 
 }  // namespace app

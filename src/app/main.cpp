@@ -1,6 +1,14 @@
 // Veloran's entry point: the self-test, or the window with its start-up options.
+//
+// Exit code: 0 when the window opened and closed; 1 when it could not open
+// (the reason told on standard error) or when a screenshot asked for with
+// --shot was not written; with --selftest the number of failed checks.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/headless/icon.hpp"
@@ -9,7 +17,16 @@
 #ifdef VELORAN_HAS_WINDOW
 #include "app/app.hpp"
 #include "app/shell/shell.hpp"
+#include "platform/console.hpp"
 #include "platform/shell_commands.hpp"
+
+namespace {
+
+// The start of the line that says why no window could open.
+constexpr std::string_view kNoWindow = "無法開啟視窗：";
+constexpr int kFailed = 1;
+
+}  // namespace
 #endif
 
 int main(int argc, char* argv[]) {
@@ -23,8 +40,20 @@ int main(int argc, char* argv[]) {
   window.icon_rgba = app::make_window_icon();
   // An elevated instance tells its starter that its window is up.
   window.after_first_frame = platform::report_window_shown;
-  // The shell's result is looked at only to release it: the exit code is 0.
-  app::shell::run(window.title, window, [&options] { return app::create_app(std::move(options)); });
+  const bool scripted = options.shot_path.has_value();
+  std::shared_ptr<std::atomic<bool>> shot_saved;
+  const std::optional<std::string> failure =
+      app::shell::run(window.title, window, [&options, &shot_saved] {
+        app::App app = app::create_app(std::move(options));
+        shot_saved = app.shot_saved;
+        return app;
+      });
+  if (failure) {
+    // A scripted run never waits for someone to close a message box.
+    platform::report_failure(std::string(kNoWindow) + *failure, !scripted);
+    return kFailed;
+  }
+  if (scripted && !(shot_saved && shot_saved->load())) return kFailed;
 #endif
   return 0;
 }

@@ -20,4 +20,11 @@ bool write_to_console(std::string_view utf8_text);
 // the program that started this one, when it has one. Nothing on POSIX.
 void attach_report_output();
 
+// Tells the person who started the program why it cannot go on: the line on
+// standard error (on Windows the handle it was handed, else the console of
+// the program that started it). A windowed program with neither (started
+// from Explorer) shows it in a message box instead, when may_wait allows it
+// to wait for one; otherwise the line is lost.
+void report_failure(std::string_view line, bool may_wait);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 // program with a clean environment and root's HOME. restart_elevated may
 // report success (and the window close) only once the new window is up.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,8 @@ constexpr auto kToolLimit = 10s;
 // clean environment with root's HOME, and only the display variables that
 // restart_elevated hands over (plus the software renderer of these runs).
 std::string granting_pkexec() {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  // restart_elevated names its own file by this process's link to it.
+  const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
   return std::string(R"(args=()
 for a in "$@"; do
   if [ "$a" = ')") +

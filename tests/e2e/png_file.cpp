@@ -21,4 +21,13 @@ std::optional<PngImage> read_png(const std::string& path) {
   return out;
 }
 
+bool write_png(const std::string& path, const PngImage& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
+}
+
 }  // namespace e2e

@@ -1,4 +1,5 @@
-// Reading a PNG back, to look at what the program wrote.
+// Reading a PNG back, to look at what the program wrote, and writing one
+// where a test needs a good picture already on disk.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,8 @@ struct PngImage {
 
 // The image, or none when the file is missing or not a readable PNG.
 std::optional<PngImage> read_png(const std::string& path);
+
+// Writes the picture as an 8-bit RGBA PNG; false on failure.
+bool write_png(const std::string& path, const PngImage& picture);
 
 }  // namespace e2e

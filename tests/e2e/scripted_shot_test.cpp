@@ -129,7 +129,7 @@ TEST(ScriptedShotOptions, AnUnwritablePathIsReportedAndTheRunStillEnds) {
   const std::string out = (tree.root() / "missing" / "out.png").string();
   const testsupport::ProgramRun run =
       run_veloran(display, {"--scan", (tree.root() / "data").string(), "--shot", out});
-  EXPECT_EQ(run.exit_code, 0) << describe(run);
+  EXPECT_EQ(run.exit_code, 1) << "a picture asked for and not written; " << describe(run);
   EXPECT_NE(run.out.find("截圖存檔失敗："), std::string::npos) << describe(run);
   EXPECT_FALSE(std::filesystem::exists(out));
 }

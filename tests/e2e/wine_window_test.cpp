@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -408,6 +410,50 @@ TEST(WineShotFile, ANameWithCjkCharactersCreatesExactlyThatFile) {
 // The window's title: the product name, the program file's date in local
 // time, and the administrator mark when Wine says the user is one; its icon
 // is the 64-pixel image the program draws.
+// A picture that cannot be written: the system's own words (FormatMessageW
+// of the Win32 error, not the C runtime's English strerror) without a line
+// break of their own, exit 1, and a picture already there left as it was.
+TEST(WineShotFile, AFailedWriteGivesTheSystemsWordsAndExitsWithOne) {
+  expect_wine_setup();
+  FolderOnC folder("failed");
+  fill(folder);
+  const Shot shot = take_shot(folder, folder.root() / "missing" / "out.png", {});
+  EXPECT_EQ(shot.run.exit_code, 1) << describe(shot.run);
+  const std::string prefix = "截圖存檔失敗：";
+  ASSERT_EQ(shot.run.out.rfind(prefix, 0), 0u) << describe(shot.run);
+  std::string words = shot.run.out.substr(prefix.size());
+  // The C runtime's text mode ends the line in "\r\n".
+  for (const char* end : {"\r\n", "\n"})
+    if (words.size() >= std::strlen(end) && words.ends_with(end)) {
+      words.resize(words.size() - std::strlen(end));
+      break;
+    }
+  EXPECT_FALSE(words.empty());
+  EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << "more than one line: " << words;
+  EXPECT_NE(words, std::strerror(ENOENT)) << "the C runtime's text, not the system's";
+  EXPECT_FALSE(fs::exists(folder.root() / "missing"));
+}
+
+// Without a display Wine can give the program no window: the reason goes to
+// the standard error it was handed, and the exit code is 1 (a --shot run
+// never waits for a message box).
+TEST(WineStartUp, AWindowThatCannotOpenIsToldOnStandardErrorWithExitCodeOne) {
+  expect_wine_setup();
+  FolderOnC folder("no-display");
+  fill(folder);
+  std::vector<std::pair<std::string, std::string>> env = wine_env();
+  for (auto& [name, value] : env)
+    if (name == "DISPLAY") value.clear();
+  const fs::path out = folder.root() / "out.png";
+  const testsupport::ProgramRun run = testsupport::run_program(
+      wine_argv(windows_build() / "veloran.exe",
+                {"--scan", windows_path(folder.root() / "data"), "--shot", windows_path(out)}),
+      env, kRunLimit);
+  EXPECT_EQ(run.exit_code, 1) << describe(run);
+  EXPECT_NE(run.err.find("無法開啟視窗："), std::string::npos) << describe(run);
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
   expect_wine_setup();
   ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";

@@ -170,7 +170,9 @@ exec -a "$1" /bin/bash -c 'sleep 0.3; echo "Authorization required, but no autho
 // Grants; the program ends at once without error and without a window.
 constexpr const char* kGrantedEndsAtOnce = "exit 0";
 
-std::string own_file() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+// The program's own file as the elevated restart names it: this process's
+// link to it, which no path character can turn into an assignment or option.
+std::string own_file() { return "/proc/" + std::to_string(::getpid()) + "/exe"; }
 
 struct RestartCase {
   const char* what;

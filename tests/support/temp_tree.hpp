@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ class TempTree {
  private:
   std::filesystem::path root_;
 };
+
+// What a file holds (empty when it cannot be read).
+std::string file_bytes(const std::filesystem::path& file);
+// The names in a folder.
+std::set<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace testsupport

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <imgui_internal.h>
+
 #include "frame_driver.hpp"
 #include "temp_tree.hpp"
 
@@ -320,4 +322,57 @@ TEST(FrameUpdate, AnEmptyScanPathIsShownWithoutCrashing) {
   EXPECT_NE(scan::node_name(a.result->nodes[0]).data(), nullptr);
   driver.run_for(a, 1.0);
   EXPECT_TRUE(a.result);
+}
+
+// ---------------------------------------------------------------------------
+// The side panel's width
+// ---------------------------------------------------------------------------
+
+float side_panel_width() {
+  ImGuiWindow* w = ImGui::FindWindowByName("##side_panel");
+  if (!w) ADD_FAILURE() << "no side panel";
+  return w ? w->Size.x : 0.0f;
+}
+
+// Drags the panel's inner edge by dx points over a few frames.
+void drag_edge(Scanned& s, float dx) {
+  const float edge = side_panel_width() + 0.5f;  // the middle of the separator line
+  const ImVec2 from(edge, 300);
+  s.driver.move_to(from);
+  s.driver.frame(s.app);
+  s.driver.set_button(0, true);
+  s.driver.frame(s.app);
+  s.driver.move_to(ImVec2(from.x + dx, from.y));
+  s.driver.frame(s.app);
+  s.driver.set_button(0, false);
+  s.driver.frame(s.app);
+  s.driver.move_to(ImVec2(-1000, -1000));
+  s.driver.frame(s.app);
+}
+
+TEST(SidePanel, TheUsersWidthIsKeptThroughAWindowNarrowerThanThePanel) {
+  Scanned s;
+  s.driver.frame(s.app);
+  EXPECT_EQ(side_panel_width(), 300.0f);
+  drag_edge(s, 100);
+  ASSERT_EQ(side_panel_width(), 400.0f);
+  // A window manager that ignores the minimum size, or a minimised window.
+  for (const float narrow : {250.0f, 0.0f}) {
+    SCOPED_TRACE(narrow);
+    ImGui::GetIO().DisplaySize.x = narrow;
+    s.driver.frame(s.app);
+    EXPECT_EQ(side_panel_width(), std::max(200.0f, narrow)) << "drawn no wider than the window";
+    ImGui::GetIO().DisplaySize.x = 1280;
+    s.driver.frame(s.app);
+    EXPECT_EQ(side_panel_width(), 400.0f) << "the user's width is back";
+  }
+}
+
+TEST(SidePanel, ADragStopsAtTheLeastAndTheGreatestWidth) {
+  Scanned s;
+  s.driver.frame(s.app);
+  drag_edge(s, 500);
+  EXPECT_EQ(side_panel_width(), 560.0f);
+  drag_edge(s, -600);
+  EXPECT_EQ(side_panel_width(), 200.0f);
 }

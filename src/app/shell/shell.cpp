@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/shell/capture.hpp"
@@ -36,6 +38,10 @@ namespace {
 constexpr platform::Srgb kClear = platform::palette::kPanelFill;
 constexpr float kClearRgb[3] = {kClear.r / 255.0f, kClear.g / 255.0f, kClear.b / 255.0f};
 
+// The X11 class and instance of the window: the name of veloran.desktop,
+// whose StartupWMClass matches it (the title changes with the date).
+constexpr const char* kDesktopClass = "veloran";
+
 struct ContextVersion {
   int major = 3;
   int minor = 3;
@@ -48,8 +54,7 @@ constexpr ContextVersion kContextVersions[] = {{3, 3, true, "#version 330 core"}
                                                {3, 0, false, "#version 130"}};
 
 // The window with the first context version the system gives; null when none.
-GLFWwindow* create_window(const std::string& app_name, const WindowOptions& options,
-                          const char*& glsl) {
+GLFWwindow* create_window(const WindowOptions& options, const char*& glsl) {
   for (const ContextVersion& v : kContextVersions) {
     glfwDefaultWindowHints();
     // The size is in points: the system's display scale makes it larger.
@@ -60,8 +65,8 @@ GLFWwindow* create_window(const std::string& app_name, const WindowOptions& opti
       glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
       glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     }
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, app_name.c_str());
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_name.c_str());
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, kDesktopClass);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kDesktopClass);
     if (GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(),
                                               nullptr, nullptr)) {
       glsl = v.glsl;
@@ -125,6 +130,16 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& event
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
+// Why the window could not be had when the backends would not start.
+constexpr std::string_view kNoRenderer = "the OpenGL 3 renderer could not be started";
+
+// GLFW's own words for its last error.
+std::string glfw_error() {
+  const char* description = nullptr;
+  glfwGetError(&description);
+  return description ? description : "GLFW could not be started";
+}
+
 void run_frames(GLFWwindow* window, App& app, WindowEvents& events,
                 const std::function<void()>& after_first_frame) {
   const ImGuiIO& io = ImGui::GetIO();
@@ -162,18 +177,19 @@ void run_frames(GLFWwindow* window, App& app, WindowEvents& events,
 
 }  // namespace
 
-bool run(const std::string& app_name, const WindowOptions& options,
-         const std::function<App()>& create) {
+std::optional<std::string> run(const std::string& /*app_name: GLFW has no use for it*/,
+                               const WindowOptions& options, const std::function<App()>& create) {
   // The App comes first, so that a start-up scan runs while the window and
   // the font atlas are being made.
   std::optional<App> app(create());
   platform::hold_controller_library();
-  if (!glfwInit()) return false;
+  if (!glfwInit()) return glfw_error();
   const char* glsl = nullptr;
-  GLFWwindow* window = create_window(app_name, options, glsl);
+  GLFWwindow* window = create_window(options, glsl);
   if (!window) {
+    std::string error = glfw_error();
     glfwTerminate();
-    return false;
+    return error;
   }
   const float scale = pixels_per_point(window);
   glfwSetWindowSizeLimits(window, points_to_window(window, options.min_width, scale),
@@ -213,7 +229,8 @@ bool run(const std::string& app_name, const WindowOptions& options,
   }
   glfwDestroyWindow(window);
   glfwTerminate();
-  return started;
+  if (!started) return std::string(kNoRenderer);
+  return std::nullopt;
 }
 
 }  // namespace app::shell

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ struct WindowOptions {
 };
 
 // Calls create once for the App, then opens the window, installs the fonts
-// and the theme, and runs frames until the window closes. False when no
-// window or renderer could be had.
-bool run(const std::string& app_name, const WindowOptions& options,
-         const std::function<App()>& create);
+// and the theme, and runs frames until the window closes. Nothing when the
+// window opened and closed; else why no window or renderer could be had
+// (GLFW's own text).
+std::optional<std::string> run(const std::string& app_name, const WindowOptions& options,
+                               const std::function<App()>& create);
 
 }  // namespace app::shell

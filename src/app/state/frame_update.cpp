@@ -126,10 +126,12 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
   float left = origin.x;
   bool side_shown = false;
 
+  // The width kept is the user's; a window narrower than it (a window manager
+  // that ignores the minimum size, a minimised window) narrows only what is drawn.
+  const float side_width = std::clamp(side_width_storage(), kSideMinWidth,
+                                      std::min(kSideMaxWidth, std::max(kSideMinWidth, size.x)));
   if (result && !scan) {
-    float& width = side_width_storage();
-    width =
-        std::clamp(width, kSideMinWidth, std::min(kSideMaxWidth, std::max(kSideMinWidth, size.x)));
+    const float width = side_width;
     begin_panel(kSidePanel, ImVec2(origin.x, mid_top), ImVec2(0, 0), ImVec2(width, mid_h),
                 ImVec2(width, mid_h), ui::kPanelFill, ImVec2(kSideMarginX, 0), false);
     draw_side_panel(*this, action);
@@ -164,7 +166,7 @@ void App::update(const FrameInput& input, FrameRequests& requests) {
     if (ImGui::IsItemHovered() || ImGui::IsItemActive())
       ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     if (ImGui::IsItemActive())
-      width = std::clamp(width + ImGui::GetIO().MouseDelta.x, kSideMinWidth, kSideMaxWidth);
+      width = std::clamp(side_width + ImGui::GetIO().MouseDelta.x, kSideMinWidth, kSideMaxWidth);
     ImGui::End();
   }
 

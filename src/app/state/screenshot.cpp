@@ -2,10 +2,10 @@
 // capture, write it as PNG, close.
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.hpp"
 #include "platform/files.hpp"
@@ -17,13 +17,18 @@ constexpr double kSettleSecs = 1.05;        // after the entry animation began
 constexpr std::uint32_t kSettleFrames = 4;  // frames past the settle time
 constexpr int kDeflateLevel = 6;
 
+// Bytes gathered before they go to the file (libpng hands over a few at a time).
+constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+
 struct PngFailure {
   std::string message;
 };
 
-// The output: a stdio stream whose failures carry the system's own text.
+// The output: a buffer in front of a file that is written whole or not at
+// all; failures carry the system's own text.
 struct PngOutput {
-  FILE* file = nullptr;
+  platform::OutputFile file;
+  std::vector<std::uint8_t> buffer;
   PngFailure* failure = nullptr;
 };
 
@@ -35,42 +40,47 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// The system's text for the error of the stdio call that just failed.
-std::string last_system_error() { return std::strerror(errno != 0 ? errno : EIO); }
+// Hands the buffer to the file; false, with the system's message noted, on
+// failure.
+bool drain(PngOutput& out) {
+  std::optional<std::string> error =
+      platform::write_output_file(out.file, out.buffer.data(), out.buffer.size());
+  out.buffer.clear();
+  if (!error) return true;
+  out.failure->message = std::move(*error);
+  return false;
+}
 
+// png_error leaves by longjmp: nothing with a destructor may be alive here.
 void on_png_write(png_structp png, png_bytep data, png_size_t length) {
   PngOutput& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, length, out.file) == length) return;
-  out.failure->message = last_system_error();
-  png_error(png, "Write Error");
+  out.buffer.insert(out.buffer.end(), data, data + length);
+  if (out.buffer.size() >= kOutputBufferBytes && !drain(out)) png_error(png, "Write Error");
 }
 
-void on_png_flush(png_structp png) {
-  PngOutput& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
-  if (std::fflush(out.file) == 0) return;
-  out.failure->message = last_system_error();
-  png_error(png, "Write Error");
-}
+// The whole buffer goes out when the file is finished.
+void on_png_flush(png_structp) {}
 
 // Writes the file; returns the error text, empty on success. A failure at
-// any point, the last flush and the close included, is an error: a file cut
-// short is no picture.
+// any point, the last write and the rename included, is an error, and the
+// name then keeps what it held before: a file cut short is no picture.
 std::string write_png(const std::string& path, const CapturedImage& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != std::size_t{image.width} * image.height * 4)
     return "Invalid image size";
-  FILE* file = platform::open_file(path, "wb");
-  if (!file) return std::strerror(errno);
   PngFailure failure;
+  PngOutput out;
+  out.failure = &failure;
+  if (std::optional<std::string> error = platform::open_output_file(path, out.file)) return *error;
+  out.buffer.reserve(kOutputBufferBytes);
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
+    platform::discard_output_file(out.file);
     return "out of memory";
   }
-  PngOutput out{file, &failure};
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, &out, on_png_write, on_png_flush);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
@@ -83,21 +93,25 @@ std::string write_png(const std::string& path, const CapturedImage& image) {
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  errno = 0;
-  if (failure.message.empty() && std::fflush(file) != 0) failure.message = last_system_error();
-  errno = 0;
-  if (std::fclose(file) != 0 && failure.message.empty()) failure.message = last_system_error();
+  if (failure.message.empty() && drain(out)) {
+    if (std::optional<std::string> error = platform::commit_output_file(out.file))
+      failure.message = std::move(*error);
+  }
+  platform::discard_output_file(out.file);
   return failure.message;
 }
 
 }  // namespace
 
 void save_screenshot_png(const std::string& path, const std::shared_ptr<std::atomic<bool>>& done,
-                         const CapturedImage& image) {
+                         const CapturedImage& image,
+                         const std::shared_ptr<std::atomic<bool>>& saved) {
   const std::string error = write_png(path, image);
   if (!error.empty()) {
     std::printf("截圖存檔失敗：%s\n", error.c_str());
     std::fflush(stdout);
+  } else if (saved) {
+    saved->store(true);
   }
   done->store(true);
 }
@@ -117,9 +131,9 @@ void screenshot_step(App& app, FrameRequests& requests, double now) {
   if (++app.shot_frames < kSettleFrames) return;
   app.shot_requested = true;
   auto request = std::make_shared<ScreenshotRequest>();
-  request->callback = [path = *app.shot_path,
-                       done = app.shot_done](std::shared_ptr<const CapturedImage> image) {
-    save_screenshot_png(path, done, *image);
+  request->callback = [path = *app.shot_path, done = app.shot_done,
+                       saved = app.shot_saved](std::shared_ptr<const CapturedImage> image) {
+    save_screenshot_png(path, done, *image, saved);
   };
   requests.screenshot = std::move(request);
 }

@@ -251,8 +251,12 @@ void show_in_file_manager(std::string_view full_path) {
 
 bool restart_elevated(const std::optional<std::string>& scan_path) {
   std::error_code ec;
-  const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  if (ec || exe.empty()) return false;
+  if (std::filesystem::read_symlink("/proc/self/exe", ec).empty() || ec) return false;
+  // The program's own file, named by this process's link to it: env would
+  // read a path holding "=" as one more assignment, and no option or
+  // assignment can look like this one. It stays valid while this process
+  // waits for the new one to show its window.
+  const std::string exe = "/proc/" + std::to_string(::getpid()) + "/exe";
   const std::optional<std::string> pkexec = find_program("pkexec");
   if (!pkexec) return false;
   // pkexec wants an absolute program and clears the environment, so env

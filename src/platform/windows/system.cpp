@@ -8,6 +8,7 @@
 
 #include "platform/text.hpp"
 #include "platform/windows/program_file.hpp"
+#include "platform/windows/system_message.hpp"
 #include "platform/windows/system_programs.hpp"
 
 namespace platform {
@@ -90,18 +91,7 @@ std::optional<std::string> create_folder(const std::filesystem::path& folder) {
     return std::nullopt;
   // The system's message, not the C++ runtime's mapping of the code (which
   // calls a missing drive "File name too long" under Wine).
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::u16string message =
-      length ? std::u16string(reinterpret_cast<const char16_t*>(text), length) : std::u16string();
-  if (text) LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' '))
-    message.pop_back();
-  if (message.empty()) return "Windows error " + std::to_string(err);
-  return utf16_to_utf8(message);
+  return system_message(err);
 }
 
 std::uint32_t process_id() { return GetCurrentProcessId(); }
