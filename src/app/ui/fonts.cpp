@@ -25,7 +25,7 @@ namespace app::ui {
 namespace {
 
 // The room for glyphs drawn after the bake: about a million atlas pixels at
-// a scale of 1 (some 2,600 characters of the list's names), growing with the
+// a scale of 1 (some 2,900 characters at the list's size), growing with the
 // square of the scale. Atlas width in pixels: ImGui's choice for the baked
 // glyphs alone, so that the room adds only height.
 constexpr double kRoomPixelsAtScale1 = 1024.0 * 1024.0;
