@@ -1,7 +1,7 @@
 // The font atlas's bookkeeping, shared by the files that build the atlas and
 // add glyphs to it (fonts.cpp), map characters above U+FFFF
-// (font_pictographs.cpp) and hand text to it (text.cpp). Not part of the ui module's public face:
-// use fonts.hpp and text.hpp.
+// (font_pictographs.cpp) and hand text to it (text.cpp). Not part of the ui
+// module's public face: use fonts.hpp and text.hpp.
 #pragma once
 
 #include <cstdint>
