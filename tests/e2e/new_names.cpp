@@ -49,10 +49,10 @@ std::vector<PixelRect> name_rects(double scale, int row_y) {
 void expect_old_or_settled(const std::vector<PixelRows>& seen, const PixelRows& before,
                            const PixelRows& settled) {
   ASSERT_EQ(settled.size(), before.size());
-  ASSERT_NE(settled, before) << "the folder was not entered";
+  ASSERT_TRUE(settled != before) << "the folder was not entered";
   int showing_new = 0;
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    ASSERT_EQ(seen[i].size(), settled.size());
+    ASSERT_EQ(seen[i].size(), settled.size()) << "picture " << i + 1;
     bool shows_new = false;
     int other_rows = 0;
     for (std::size_t r = 0; r < seen[i].size(); ++r) {
