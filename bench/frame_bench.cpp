@@ -1,14 +1,14 @@
 // The window's CPU cost without a window: the font atlas with the real faces,
-// frames of App::update on a treemap of 40,000 tiles, and entering a folder
-// whose names need glyphs the atlas lacks (ImGui context, fonts and theme as
-// the shell sets them up; no GPU, no display).
+// frames of App::update on a treemap of 40,000 tiles, entering a folder
+// whose names need glyphs the atlas lacks, and the atlas after browsing
+// 10,000 distinct characters (ImGui context, fonts and theme as the shell
+// sets them up; no GPU, no display).
 //
 //   veloran-frame-bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,13 +31,13 @@ struct Headless {
 
   // vertex_offsets: as the OpenGL 3.3 backend (a draw list past 65,536
   // vertices is split into draw calls); without, as the OpenGL 3.0 fallback.
-  explicit Headless(bool vertex_offsets = true) {
+  explicit Headless(bool vertex_offsets = true, float pixels_per_point = 1.0f) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(kWidth, kHeight);
     io.DeltaTime = 1.0f / 60.0f;
     if (vertex_offsets) io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    fonts = app::ui::install_fonts(io);
+    fonts = app::ui::install_fonts(io, pixels_per_point);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -45,32 +45,27 @@ struct Headless {
     app::ui::apply_theme(ImGui::GetStyle());
   }
   ~Headless() {
-    app::ui::wait_for_font_rebuild(ImGui::GetIO());
     ImGui::DestroyContext(context);
     fonts.reset();
   }
 
-  // One frame. Missing glyphs are baked before it, or, when baked_apart, as
-  // the window shell does it: a rebuilt atlas swapped in before, a rebuild
-  // started after.
-  void frame(app::App& a, ImVec2 pointer, bool baked_apart = false) {
+  // One frame, and the glyphs it added taken as the shell uploads them.
+  void frame(app::App& a, ImVec2 pointer) {
     ImGuiIO& io = ImGui::GetIO();
-    if (baked_apart) {
-      app::ui::take_rebuilt_fonts(io);
-    } else if (app::ui::fonts_need_rebuild(io)) {
-      app::ui::rebuild_fonts(io);
-      unsigned char* pixels = nullptr;
-      int w = 0, h = 0;
-      io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
     io.MousePos = pointer;
     ImGui::NewFrame();
     app::FrameRequests requests;
     a.update(app::FrameInput{}, requests);
     ImGui::Render();
-    if (baked_apart) app::ui::start_font_rebuild(io);
+    app::ui::take_new_glyph_rects(io);
   }
 };
+
+// The atlas as ImGui keeps it (8-bit coverage) and as the texture holds it (RGBA).
+double atlas_mib() {
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  return static_cast<double>(atlas.TexWidth) * atlas.TexHeight * (1 + 4) / (1024.0 * 1024.0);
+}
 
 // A scanned tree of kFolders folders of kFilesPerFolder files of sizes within 10%.
 scan::ScanResult big_result() {
@@ -199,57 +194,104 @@ scan::ScanResult folders_to_enter() {
   return r;
 }
 
-// From entering the folder with the given index among the root's children
-// to the frame that draws its names with real glyphs: the time of the frames
-// the shell draws in between (it sleeps while the atlas is baked apart), and
-// the wait until the glyphs show (glyphs_ms). Each entry starts from a fresh
-// atlas.
+// The frame that enters the folder with the given index among the root's
+// children, its names drawn with their glyphs, at the display scale given in
+// tenths. Each entry starts from a fresh atlas.
 void BM_EnterFolder(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const auto folder = static_cast<scan::NodeIndex>(state.range(0));
-  int frames = 0;
-  int tex_width = 0, tex_height = 0;
-  double glyphs_ms = 0;
+  const float scale = static_cast<float>(state.range(1)) / 10.0f;
+  bool lacked_room = false;
   for (auto _ : state) {
     state.PauseTiming();
     {
-      Headless h;
+      Headless h(true, scale);
       app::App a;
       a.result = folders_to_enter();
       a.anim_start = -100.0;
       for (int i = 0; i < 3; ++i) h.frame(a, ImVec2(800, 400));
       a.view_root = static_cast<scan::NodeIndex>(folder + 1);
       a.layout_key.kind = app::kLayoutStale;
-      const Clock::time_point entered = Clock::now();
       state.ResumeTiming();
-      frames = 0;
-      for (;;) {
-        h.frame(a, ImVec2(800, 400), true);
-        ++frames;
-        if (!app::ui::fonts_need_rebuild(ImGui::GetIO()) || frames == 10) break;
-        state.PauseTiming();
-        app::ui::wait_for_font_rebuild(ImGui::GetIO());
-        state.ResumeTiming();
-      }
+      h.frame(a, ImVec2(800, 400));
       state.PauseTiming();
-      glyphs_ms = std::chrono::duration<double, std::milli>(Clock::now() - entered).count();
-      tex_width = ImGui::GetIO().Fonts->TexWidth;
-      tex_height = ImGui::GetIO().Fonts->TexHeight;
+      lacked_room = lacked_room || app::ui::fonts_lacked_room(ImGui::GetIO());
+      state.counters["atlas_MiB"] = atlas_mib();
     }
     state.ResumeTiming();
   }
-  state.counters["frames"] = frames;
-  state.counters["glyphs_ms"] = glyphs_ms;
-  // The atlas as ImGui keeps it (8-bit coverage) and as it is uploaded (RGBA).
-  state.counters["atlas_MiB"] =
-      static_cast<double>(tex_width) * tex_height * (1 + 4) / (1024.0 * 1024.0);
+  state.counters["lacked_room"] = lacked_room;
 }
 BENCHMARK(BM_EnterFolder)
-    ->ArgName("cjk")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"cjk", "scale_x10"})
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({0, 15})
+    ->Args({1, 15})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(20);
+
+constexpr int kBrowsedFolders = 50;
+constexpr int kFilesEach = 50;
+
+// 50 folders of 50 files, each name four characters no other name has.
+scan::ScanResult distinct_names() {
+  scan::ScanResult r;
+  r.root_path = "/bench";
+  scan::add_root(r.nodes, "/bench");
+  std::vector<scan::ListedEntry> folders;
+  for (int f = 0; f < kBrowsedFolders; ++f)
+    folders.push_back({scan::keep_name(r.nodes.names, std::to_string(f)), 0, true});
+  const scan::NodeIndex first = scan::append_children(r.nodes, 0, folders);
+  char32_t next = 0x4E00;  // the unified ideographs, in order
+  for (int f = 0; f < kBrowsedFolders; ++f) {
+    std::vector<scan::ListedEntry> files;
+    for (int i = 0; i < kFilesEach; ++i) {
+      std::string name;
+      for (int k = 0; k < kCharsPerName; ++k) name += utf8(next++);
+      files.push_back(
+          {scan::keep_name(r.nodes.names, name), static_cast<std::uint64_t>(900 - i * 7), false});
+    }
+    scan::append_children(r.nodes, static_cast<scan::NodeIndex>(first + f), files);
+  }
+  scan::roll_up(r.nodes);
+  scan::sort_tree(r.nodes);
+  r.folders = kBrowsedFolders + 1;
+  return r;
+}
+
+// Browsing: 50 folders of 50 files, each name four characters no other name
+// has (10,000 in all), each folder entered in turn with the pointer resting
+// on the chart (a tooltip). The atlas's size after it, and the time of those
+// frames.
+void BM_BrowseDistinctCharacters(benchmark::State& state) {
+  const float scale = static_cast<float>(state.range(0)) / 10.0f;
+  constexpr scan::NodeIndex first = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Headless h(true, scale);
+    app::App a;
+    a.result = distinct_names();
+    a.anim_start = -100.0;
+    h.frame(a, ImVec2(800, 400));
+    state.ResumeTiming();
+    for (int f = 0; f < kBrowsedFolders; ++f) {
+      a.view_root = static_cast<scan::NodeIndex>(first + f);
+      a.layout_key.kind = app::kLayoutStale;
+      h.frame(a, ImVec2(800, 400));
+      h.frame(a, ImVec2(800, 400));
+    }
+    state.PauseTiming();
+    state.counters["atlas_MiB"] = atlas_mib();
+    state.counters["lacked_room"] = app::ui::fonts_lacked_room(ImGui::GetIO());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BrowseDistinctCharacters)
+    ->ArgName("scale_x10")
+    ->Arg(10)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_RingFrame(benchmark::State& state) {
   Headless h;

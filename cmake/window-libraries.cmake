@@ -1,7 +1,8 @@
 # The window's libraries, as five targets whatever their source:
 #   veloran_imgui (Dear ImGui 1.86 with its GLFW and OpenGL 3 backends),
 #   veloran_glfw, veloran_png, veloran_stb (stb_truetype, which our font code
-#   calls itself), veloran_fontconfig (Linux only).
+#   calls itself), veloran_fontconfig and veloran_freetype (Linux only: Debian's
+#   ImGui draws its atlas with FreeType, and so do we the glyphs added later).
 # Sets VELORAN_WINDOW_LIBRARIES_FOUND.
 #
 # Linux: Debian's packages through pkg-config.
@@ -21,8 +22,9 @@ if(NOT WIN32)
     pkg_check_modules(PNG QUIET IMPORTED_TARGET libpng)
     pkg_check_modules(STB QUIET IMPORTED_TARGET stb)
     pkg_check_modules(FONTCONFIG QUIET IMPORTED_TARGET fontconfig)
+    pkg_check_modules(FREETYPE QUIET IMPORTED_TARGET freetype2)
   endif()
-  if(IMGUI_FOUND AND GLFW_FOUND AND PNG_FOUND AND STB_FOUND AND FONTCONFIG_FOUND)
+  if(IMGUI_FOUND AND GLFW_FOUND AND PNG_FOUND AND STB_FOUND AND FONTCONFIG_FOUND AND FREETYPE_FOUND)
     add_library(veloran_imgui INTERFACE)
     target_link_libraries(veloran_imgui INTERFACE PkgConfig::IMGUI)
     add_library(veloran_glfw INTERFACE)
@@ -33,6 +35,8 @@ if(NOT WIN32)
     target_link_libraries(veloran_stb INTERFACE PkgConfig::STB)
     add_library(veloran_fontconfig INTERFACE)
     target_link_libraries(veloran_fontconfig INTERFACE PkgConfig::FONTCONFIG)
+    add_library(veloran_freetype INTERFACE)
+    target_link_libraries(veloran_freetype INTERFACE PkgConfig::FREETYPE)
     set(VELORAN_WINDOW_LIBRARIES_FOUND ON)
   endif()
   return()

@@ -183,8 +183,8 @@ TEST_F(WindowUnderInput, TabReachesTheFirstRowAndReturnEntersIt) {
 }
 
 // A folder of names in characters the atlas lacks, entered with a click:
-// once the window has settled, the names show with their own glyphs (baked
-// apart from the frames, swapped in, the sleeping window woken for them).
+// once the window has settled, the names show with their own glyphs (drawn
+// into the atlas by the frame that first shows them).
 class WindowOfNewCharacters : public WindowUnderInput {
   void fill(testsupport::TempTree& tree) override {
     for (const e2e::TreeFile& f : e2e::kNewCharactersTree)

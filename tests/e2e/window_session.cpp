@@ -103,14 +103,17 @@ std::optional<std::string> wait_for_window(const XvfbDisplay& display, const std
   return window;
 }
 
-std::optional<int> first_row_centre(const PngImage& png) {
+std::optional<int> first_row_centre(const PngImage& png, double scale) {
+  const auto x = static_cast<std::uint32_t>(kStripX * scale);
+  const auto min_run = static_cast<std::uint32_t>(kStripMinRun * scale);
+  const auto max_run = static_cast<std::uint32_t>(kStripMaxRun * scale + 1.0);
   std::uint32_t y = 0;
   while (y < png.height) {
-    const Rgb c = png.at(kStripX, y);
+    const Rgb c = png.at(x, y);
     std::uint32_t end = y + 1;
-    while (end < png.height && png.at(kStripX, end) == c) ++end;
+    while (end < png.height && png.at(x, end) == c) ++end;
     const std::uint32_t run = end - y;
-    if (!(c == kPanelFill) && run >= kStripMinRun && run <= kStripMaxRun)
+    if (!(c == kPanelFill) && run >= min_run && run <= max_run)
       return static_cast<int>((y + end) / 2);
     y = end;
   }
@@ -129,6 +132,72 @@ std::string text_of(const std::filesystem::path& file) {
   in.read(data.data(), size);
   data.resize(static_cast<std::size_t>(in.gcount()));
   return data;
+}
+
+namespace {
+
+// Where the pixels of an XWD image of 32-bit pixels lie, from its header.
+struct XwdLayout {
+  std::size_t start = 0, line = 0;
+  std::uint32_t width = 0, height = 0;
+};
+
+std::optional<XwdLayout> xwd_layout(const std::string& d) {
+  if (d.size() < kXwdHeaderFields * 4) return std::nullopt;
+  std::uint32_t h[kXwdHeaderFields];
+  for (std::size_t i = 0; i < kXwdHeaderFields; ++i) h[i] = big_endian(d, i * 4);
+  if (h[kPixmapFormat] != kZPixmap || h[kBitsPerPixel] != 32) return std::nullopt;
+  return XwdLayout{std::size_t{h[kHeaderSize]} + std::size_t{h[kColormapEntries]} * kXwdColorBytes,
+                   h[kBytesPerLine], h[kWidth], h[kHeight]};
+}
+
+// The rows of pixels of the rectangles, each read by read_row(offset, bytes).
+template <class ReadRow>
+std::optional<PixelRows> xwd_rows(const XwdLayout& xwd, const std::vector<PixelRect>& rects,
+                                  ReadRow read_row) {
+  PixelRows rows;
+  for (const PixelRect& r : rects) {
+    const std::uint32_t x1 = std::min(r.x1, xwd.width), y1 = std::min(r.y1, xwd.height);
+    if (r.x0 >= x1) continue;
+    for (std::uint32_t y = r.y0; y < y1; ++y) {
+      std::optional<std::string> row =
+          read_row(xwd.start + y * xwd.line + std::size_t{r.x0} * 4, std::size_t{x1 - r.x0} * 4);
+      if (!row) return std::nullopt;
+      rows.push_back(std::move(*row));
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::optional<PixelRows> read_screen_rows(const std::filesystem::path& framebuffer_folder,
+                                          const std::vector<PixelRect>& rects) {
+  std::ifstream in(framebuffer_folder / "Xvfb_screen0", std::ios::binary);
+  std::string header(kXwdHeaderFields * 4, '\0');
+  if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return std::nullopt;
+  const std::optional<XwdLayout> xwd = xwd_layout(header);
+  if (!xwd) return std::nullopt;
+  return xwd_rows(*xwd, rects,
+                  [&](std::size_t at, std::size_t bytes) -> std::optional<std::string> {
+                    std::string row(bytes, '\0');
+                    in.seekg(static_cast<std::streamoff>(at));
+                    if (!in.read(row.data(), static_cast<std::streamsize>(bytes)))
+                      return std::nullopt;
+                    return row;
+                  });
+}
+
+std::optional<PixelRows> capture_window_rows(const std::string& display_name,
+                                             const std::string& window,
+                                             const std::vector<PixelRect>& rects) {
+  const testsupport::ProgramRun run = tool(display_name, {VELORAN_XWD, "-id", window, "-silent"});
+  const std::optional<XwdLayout> xwd = xwd_layout(run.out);
+  if (run.exit_code != 0 || !xwd || run.out.size() < xwd->start + xwd->line * xwd->height)
+    return std::nullopt;
+  return xwd_rows(*xwd, rects, [&](std::size_t at, std::size_t bytes) {
+    return std::optional<std::string>(run.out.substr(at, bytes));
+  });
 }
 
 std::optional<PngImage> parse_xwd(const std::string& d) {

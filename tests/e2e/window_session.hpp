@@ -83,8 +83,9 @@ std::optional<std::string> wait_for_window(const XvfbDisplay& display, const std
                                            RunningProgram& program, std::chrono::seconds deadline);
 
 // The vertical centre of the first side-list row in a picture of the window,
-// from the first run of one colour as long as a row's accent strip.
-std::optional<int> first_row_centre(const PngImage& png);
+// from the first run of one colour as long as a row's accent strip, at the
+// display scale given.
+std::optional<int> first_row_centre(const PngImage& png, double scale = 1.0);
 
 // The whole content of a file (a program's log).
 std::string text_of(const std::filesystem::path& file);
@@ -97,6 +98,22 @@ std::optional<PngImage> parse_xwd(const std::string& data);
 // capture fails.
 std::optional<PngImage> capture_window(const XvfbDisplay& display, const std::string& window);
 std::optional<PngImage> capture_window(const std::string& display_name, const std::string& window);
+
+// Rows of pixels of rectangles of a picture, unconverted (as the X server
+// gives them), rectangle after rectangle: fast to take many times a second,
+// for pictures compared with each other.
+struct PixelRect {
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) × [y0, y1), pixels
+};
+using PixelRows = std::vector<std::string>;
+// From the screen of a display started with a framebuffer folder; none when
+// it cannot be read.
+std::optional<PixelRows> read_screen_rows(const std::filesystem::path& framebuffer_folder,
+                                          const std::vector<PixelRect>& rects);
+// From the window (xwd); none when the capture fails.
+std::optional<PixelRows> capture_window_rows(const std::string& display_name,
+                                             const std::string& window,
+                                             const std::vector<PixelRect>& rects);
 
 // The screen of a display started with a framebuffer folder, as Xvfb holds it.
 struct Screen {

@@ -1,8 +1,9 @@
 // The Windows program, window included, under Wine on the X display that
 // scripts/test-windows starts: scripted pictures of a folder on C:, the
 // interface font from the prefix's font folder, a screenshot file name with
-// CJK characters, and the context menu's clipboard and explorer.exe commands
-// driven with real X input.
+// CJK characters, the context menu's clipboard and explorer.exe commands
+// driven with real X input, and the pictures of a folder of new names being
+// entered.
 //
 // Runs in the Wine prefix of $WINEPREFIX on $DISPLAY, one test at a time
 // (they share the prefix's font folder and the display).
@@ -32,6 +33,7 @@
 #include "png_file.hpp"
 #include "window_session.hpp"
 #include "running_program.hpp"
+#include "new_names.hpp"
 #include "shot_checks.hpp"
 
 namespace {
@@ -662,4 +664,64 @@ TEST(WineContextMenu, ShowInExplorerStartsTheWindowsFoldersExplorerWithOneVerbat
         << "the explorer.exe in " << folder << " was started";
   EXPECT_TRUE(w.program->running()) << "the window closed";
   EXPECT_TRUE(w.program->stop(kStopGrace));
+}
+
+// A click into a folder of 300 names the window has not met: pictures of the
+// window taken one after another (xwd) until it has settled each show either
+// the list before the click or the new list glyph for glyph as it settles.
+TEST(WineNewNames, EveryPictureOfTheEnteredListShowsItsSettledGlyphs) {
+  expect_wine_setup();
+  ASSERT_FALSE(std::string(VELORAN_XWD).empty()) << "xdotool or xwd is not installed";
+  place_interface_font(true);
+  FolderOnC folder("names");
+  e2e::fill_new_names(
+      [&](const std::string& path, std::size_t bytes) { folder.file(path, bytes); });
+  RunningWindow w =
+      open_window(windows_build() / "veloran.exe", {"--scan", windows_path(folder.root() / "scan")},
+                  folder.root() / "veloran.log");
+  ASSERT_TRUE(w.program->started()) << w.program->error();
+  ASSERT_TRUE(w.window) << "no window; the program wrote:\n" << e2e::text_of(w.log);
+
+  std::optional<int> row_y;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       !row_y && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(kPollPause))
+    if (const std::optional<e2e::PngImage> png = e2e::capture_window(display(), *w.window))
+      row_y = e2e::first_row_centre(*png);
+  ASSERT_TRUE(row_y) << "no side-list row";
+  const std::vector<e2e::PixelRect> rects = e2e::name_rects(1.0, *row_y);
+  // The same pictures a second apart: the window has settled.
+  const auto settled = [&] {
+    std::optional<e2e::PixelRows> last;
+    for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+         std::chrono::steady_clock::now() < deadline;) {
+      std::this_thread::sleep_for(1s);
+      std::optional<e2e::PixelRows> now = e2e::capture_window_rows(display(), *w.window, rects);
+      if (now && now == last) return *now;
+      last = std::move(now);
+    }
+    return e2e::PixelRows{};
+  };
+  e2e::tool(display(),
+            {VELORAN_XDOTOOL, "mousemove", "--window", *w.window, "60", std::to_string(*row_y)});
+  const e2e::PixelRows before = settled();
+  ASSERT_FALSE(before.empty()) << "the window never settled";
+  e2e::tool(display(), {VELORAN_XDOTOOL, "click", "1"});
+  // Every distinct picture from the click until 3 s after the first that
+  // differs (a slow machine may take a while to start on the click).
+  std::vector<e2e::PixelRows> seen;
+  const auto clicked = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> changed;
+  while (changed ? std::chrono::steady_clock::now() - *changed < 3s
+                 : std::chrono::steady_clock::now() - clicked < kActionDeadline) {
+    std::optional<e2e::PixelRows> now = e2e::capture_window_rows(display(), *w.window, rects);
+    if (!now || (!seen.empty() && *now == seen.back())) continue;
+    if (!changed && *now != before) changed = std::chrono::steady_clock::now();
+    seen.push_back(std::move(*now));
+  }
+  ASSERT_TRUE(changed) << "the click changed nothing";
+  const e2e::PixelRows after = settled();
+  ASSERT_FALSE(after.empty()) << "the window never settled";
+  e2e::expect_old_or_settled(seen, before, after);
+  EXPECT_TRUE(w.program->running()) << e2e::text_of(w.log);
 }

@@ -19,12 +19,6 @@ void bake_atlas(ImGuiIO& io) {
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
 }
 
-void rebuild_fonts_if_needed(ImGuiIO& io) {
-  if (!app::ui::fonts_need_rebuild(io)) return;
-  app::ui::rebuild_fonts(io);
-  bake_atlas(io);
-}
-
 FrameDriver::FrameDriver(ImVec2 display) {
   IMGUI_CHECKVERSION();
   context_ = ImGui::CreateContext();
@@ -57,7 +51,6 @@ FrameDriver::~FrameDriver() {
 app::FrameRequests FrameDriver::frame(app::App& app, app::FrameInput input, double dt) {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
-  rebuild_fonts_if_needed(io);
   io.DeltaTime = static_cast<float>(dt);
   app::ui::begin_text_frame(io);
   // This frame's share of the queue, handed on as the shell does.

@@ -22,9 +22,6 @@ namespace testui {
 // Builds the atlas's pixels and gives it a stand-in texture id, as the shell
 // does once it has uploaded them.
 void bake_atlas(ImGuiIO& io);
-// The shell's step before a frame: the atlas rebuilt and baked when a text
-// met characters it lacks.
-void rebuild_fonts_if_needed(ImGuiIO& io);
 
 class FrameDriver {
  public:

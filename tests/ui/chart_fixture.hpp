@@ -70,7 +70,6 @@ template <class Paint>
 void in_frame(testui::FrameDriver& driver, Paint paint) {
   ImGui::SetCurrentContext(driver.context());
   ImGuiIO& io = ImGui::GetIO();
-  testui::rebuild_fonts_if_needed(io);
   app::ui::begin_text_frame(io);
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));

@@ -1,18 +1,19 @@
 // The font atlas with the real faces: every interface text has its glyphs at
-// every baked size, characters first met in names are added by a rebuild (and
-// only once), and the characters above U+FFFF are drawn through their
-// private-use stand-ins.
+// every baked size, characters first met in names get theirs before the text
+// is measured (drawn as the baked ones are), and the characters above U+FFFF
+// are drawn through their private-use stand-ins.
 #include <gtest/gtest.h>
 
 #include <imgui_internal.h>
 
-#include <chrono>
-#include <future>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/ui/interface_texts.hpp"
+#include "platform/text.hpp"
 #include "platform/volumes.hpp"
+#include "app/ui/font_set.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
 #include "frame_driver.hpp"
@@ -47,14 +48,6 @@ std::vector<ImWchar> toolkit_chars(std::string_view text, float size_pt) {
 }
 
 bool blank(ImWchar c) { return c == ' ' || c == 0x3000; }
-
-// Rebuilds the atlas as the shell does between frames.
-void rebuild(testui::FrameDriver& driver) {
-  ImGui::SetCurrentContext(driver.context());
-  ImGuiIO& io = ImGui::GetIO();
-  app::ui::rebuild_fonts(io);
-  testui::bake_atlas(io);
-}
 
 // Sum of the atlas coverage under a glyph.
 unsigned long coverage(const ImFontGlyph& g) {
@@ -92,7 +85,7 @@ TEST(Fonts, EveryInterfaceTextHasItsGlyphsAtEverySize) {
       }
     }
   }
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(ImGui::GetIO()));
+  EXPECT_FALSE(app::ui::fonts_lacked_room(ImGui::GetIO()));
 }
 
 TEST(Fonts, NearestBakedSizeServesOthers) {
@@ -106,80 +99,162 @@ TEST(Fonts, NearestBakedSizeServesOthers) {
   EXPECT_EQ(ImGui::GetIO().FontDefault, app::ui::font_for(app::ui::kBodyPt));
 }
 
-TEST(Fonts, CharactersOfANameAreAddedByOneRebuild) {
+// The pixels of a glyph in the atlas, row by row.
+std::vector<unsigned char> glyph_pixels(const ImFontGlyph& g) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  std::vector<unsigned char> out;
+  const int x0 = static_cast<int>(std::lround(g.U0 * atlas->TexWidth));
+  const int x1 = static_cast<int>(std::lround(g.U1 * atlas->TexWidth));
+  const int y0 = static_cast<int>(std::lround(g.V0 * atlas->TexHeight));
+  const int y1 = static_cast<int>(std::lround(g.V1 * atlas->TexHeight));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) out.push_back(atlas->TexPixelsAlpha8[y * atlas->TexWidth + x]);
+  return out;
+}
+
+TEST(Fonts, CharactersOfANameGetTheirGlyphsBeforeTheyAreMeasured) {
   testui::FrameDriver driver;
   ImGui::SetCurrentContext(driver.context());
   ImGuiIO& io = ImGui::GetIO();
   const std::string name = "齉龘鱻 報告.txt";  // none of these in the interface's texts
   const ImWchar rare[] = {0x9F49, 0x9F98, 0x9C7B};
   for (ImWchar c : rare) ASSERT_EQ(app::ui::font_for(13.0f)->FindGlyphNoFallback(c), nullptr);
+  app::ui::take_new_glyph_rects(io);
 
-  app::ui::text_size(13.0f, name);
-  EXPECT_TRUE(app::ui::fonts_need_rebuild(io));
-  rebuild(driver);
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(io));
+  const float width = app::ui::text_size(13.0f, name).x;
+  float advances = 0;
+  for (ImWchar c : toolkit_chars(name, 13.0f)) {
+    const ImFontGlyph* g = app::ui::font_for(13.0f)->FindGlyphNoFallback(c);
+    ASSERT_NE(g, nullptr) << std::hex << c;
+    if (c != ' ') {
+      EXPECT_GT(coverage(*g), 0u) << std::hex << c;
+    }
+    advances += g->AdvanceX;
+  }
+  EXPECT_FLOAT_EQ(width, advances) << "measured with the real glyphs";
+  // Only that size got them.
+  EXPECT_EQ(app::ui::font_for(14.0f)->FindGlyphNoFallback(rare[0]), nullptr);
+  // The texture is told where they went: every new glyph lies in a rectangle handed out.
+  const std::vector<app::ui::AtlasRect> rects = app::ui::take_new_glyph_rects(io);
+  ASSERT_FALSE(rects.empty());
   for (ImWchar c : rare) {
     const ImFontGlyph* g = app::ui::font_for(13.0f)->FindGlyphNoFallback(c);
-    ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(g->Visible);
+    const float x = g->U0 * io.Fonts->TexWidth, y = g->V0 * io.Fonts->TexHeight;
+    bool inside = false;
+    for (const app::ui::AtlasRect& r : rects)
+      inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+    EXPECT_TRUE(inside) << std::hex << c;
   }
-  EXPECT_GT(app::ui::text_size(13.0f, name).x, 0.0f);
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(io));  // measured again: nothing new
-  // The interface's texts survive the rebuild.
+  EXPECT_TRUE(app::ui::take_new_glyph_rects(io).empty()) << "handed out once";
+  app::ui::text_size(13.0f, name);
+  EXPECT_TRUE(app::ui::take_new_glyph_rects(io).empty()) << "measured again: nothing new";
+  // The interface's own glyphs stay.
   EXPECT_NE(app::ui::font_for(13.0f)->FindGlyphNoFallback(0x6383), nullptr);  // 掃
 }
 
-// As the window does it: the new atlas is baked on a thread of its own while
-// frames go on with the old one, and swapped in between frames.
-TEST(Fonts, ARebuildIsBakedApartAndSwappedInBetweenFrames) {
+// A character drawn into the room looks exactly as the same character baked
+// at start-up: same pixels, same place on the line, same advance. Checked on
+// characters of the interface's texts, drawn again beside the baked ones.
+TEST(Fonts, AddedGlyphsAreDrawnAsTheBakedOnes) {
   testui::FrameDriver driver;
   ImGui::SetCurrentContext(driver.context());
-  ImGuiIO& io = ImGui::GetIO();
-  const std::string name = "齉龘鱻";
-  const ImWchar rare[] = {0x9F49, 0x9F98, 0x9C7B};
-  app::ui::text_size(13.0f, name);
-  ASSERT_TRUE(app::ui::fonts_need_rebuild(io));
-
-  ImFontAtlas* const old_atlas = io.Fonts;
-  auto woken = std::make_shared<std::promise<void>>();
-  std::future<void> ready = woken->get_future();
-  app::ui::start_font_rebuild(io, [woken] { woken->set_value(); });
-  EXPECT_EQ(io.Fonts, old_atlas);   // frames meanwhile draw with the old atlas
-  app::ui::text_size(13.0f, name);  // being baked: not noted again
-  app::ui::start_font_rebuild(io);  // nor a second bake started
-  const std::string later = "鑾📂";  // met meanwhile, one above U+FFFF: left for the next rebuild
-  app::ui::text_size(13.0f, later);
-  ASSERT_EQ(ready.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  EXPECT_TRUE(app::ui::rebuilt_fonts_ready(io));
-  EXPECT_TRUE(app::ui::fonts_need_rebuild(io)) << "fallback glyphs until the swap";
-  EXPECT_EQ(app::ui::font_for(13.0f)->FindGlyphNoFallback(rare[0]), nullptr);
-
-  ASSERT_TRUE(app::ui::take_rebuilt_fonts(io));
-  EXPECT_NE(io.Fonts, old_atlas);
-  EXPECT_FALSE(app::ui::take_rebuilt_fonts(io));
-  EXPECT_EQ(io.FontDefault, app::ui::font_for(app::ui::kBodyPt));
-  for (ImWchar c : rare) {
-    const ImFontGlyph* g = app::ui::font_for(13.0f)->FindGlyphNoFallback(c);
-    ASSERT_NE(g, nullptr) << std::hex << c;
-    EXPECT_GT(coverage(*g), 0u) << std::hex << c;
+  app::ui::FontSet& set = *app::ui::font_set(ImGui::GetIO());
+  const std::uint32_t baked[] = {0x6383, 0x63CF, 0x8CC7, 0x6599,
+                                 0x593E, 'g',    0x2026};  // 掃描資料夾g…
+  for (std::size_t i = 0; i < set.sizes.size(); ++i) {
+    const app::ui::BakedSize& size = set.sizes[i];
+    const float px = app::ui::baked_pixels(set, size);
+    const float ascent = std::floor(size.font->Ascent + 0.5f);
+    for (std::uint32_t c : baked) {
+      const ImFontGlyph* g = size.font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_NE(g, nullptr);
+      app::ui::GlyphBitmap drawn;
+      ASSERT_TRUE(
+          app::ui::draw_glyph(*set.rasteriser, set.text_face, set.text_info, px, ascent, c, drawn));
+      EXPECT_EQ(drawn.coverage, glyph_pixels(*g)) << std::hex << c << " at " << size.size_pt;
+      EXPECT_FLOAT_EQ(drawn.x0, g->X0) << std::hex << c << " at " << size.size_pt;
+      EXPECT_FLOAT_EQ(drawn.y0, g->Y0) << std::hex << c << " at " << size.size_pt;
+      EXPECT_FLOAT_EQ(drawn.x1, g->X1) << std::hex << c << " at " << size.size_pt;
+      EXPECT_FLOAT_EQ(drawn.y1, g->Y1) << std::hex << c << " at " << size.size_pt;
+      EXPECT_FLOAT_EQ(std::round(drawn.advance), g->AdvanceX) << std::hex << c;
+    }
   }
-  EXPECT_TRUE(app::ui::fonts_need_rebuild(io)) << "what was met meanwhile";
-  rebuild(driver);
-  EXPECT_NE(app::ui::font_for(13.0f)->FindGlyphNoFallback(0x947E), nullptr);  // 鑾
-  app::ui::text_size(13.0f, name + later);
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(io));
 }
 
-TEST(Fonts, ACharacterNoFaceHasIsTriedOnceNotEveryFrame) {
+// The same through the whole road, at a display scale of 1.5: a character
+// that the interface has (so baked) and one it lacks, side by side in one
+// name, are drawn from glyphs of one make.
+TEST(Fonts, ANameMixingBakedAndNewCharactersAtScaleOneAndAHalf) {
+  ImGuiContext* context = ImGui::CreateContext();
+  {
+    ImGuiIO& io = ImGui::GetIO();
+    auto fonts = app::ui::install_fonts(io, 1.5f);
+    app::ui::text_size(app::ui::kListNamePt, "中文資料夾");  // 中文 new, 資料夾 baked
+    ImFont* font = app::ui::font_for(app::ui::kListNamePt);
+    const ImFontGlyph* added = font->FindGlyphNoFallback(0x4E2D);  // 中
+    const ImFontGlyph* kept = font->FindGlyphNoFallback(0x8CC7);   // 資
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(added->AdvanceX, kept->AdvanceX) << "full-width, both";
+    EXPECT_NEAR(added->Y0, kept->Y0, 2.0f) << "on the same line";
+    EXPECT_FALSE(app::ui::fonts_lacked_room(io));
+    ImGui::DestroyContext(context);
+  }
+}
+
+// Browsing far more characters than the room holds: frames of 1,500 new
+// ideographs each. Every glyph a frame drew still shows its own pixels when
+// the frame ends (none was given to a later character of the same frame),
+// older ones make way, and one met again is drawn again as before.
+TEST(Fonts, AFullRoomMakesWayOnlyWithGlyphsOfEarlierFrames) {
   testui::FrameDriver driver;
   ImGui::SetCurrentContext(driver.context());
-  ImGuiIO& io = ImGui::GetIO();
+  app::ui::FontSet& set = *app::ui::font_set(ImGui::GetIO());
+  const std::size_t index = app::ui::nearest_size(set, app::ui::kListNamePt);
+  const app::ui::BakedSize& size = set.sizes[index];
+  const float px = app::ui::baked_pixels(set, size);
+  const float ascent = std::floor(size.font->Ascent + 0.5f);
+  auto fresh = [&](std::uint32_t c) {
+    app::ui::GlyphBitmap g;
+    EXPECT_TRUE(
+        app::ui::draw_glyph(*set.rasteriser, set.text_face, set.text_info, px, ascent, c, g));
+    return g.coverage;
+  };
+  constexpr std::uint32_t kFirst = 0x5A00;  // 娀 and on: none in the interface's texts
+  constexpr int kPerFrame = 1500, kFrames = 6;
+  ASSERT_EQ(size.font->FindGlyphNoFallback(static_cast<ImWchar>(kFirst)), nullptr);
+  for (int f = 0; f < kFrames; ++f) {
+    TextFrame frame(driver);
+    std::string text;
+    for (int i = 0; i < kPerFrame; ++i) platform::append_utf8(text, kFirst + f * kPerFrame + i);
+    app::ui::text_size(app::ui::kListNamePt, text);
+    for (int i = 0; i < kPerFrame; i += 37) {
+      const std::uint32_t c = kFirst + static_cast<std::uint32_t>(f * kPerFrame + i);
+      const ImFontGlyph* g = size.font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+      ASSERT_NE(g, nullptr) << "frame " << f << " U+" << std::hex << c;
+      EXPECT_EQ(glyph_pixels(*g), fresh(c)) << "frame " << f << " U+" << std::hex << c;
+    }
+  }
+  EXPECT_FALSE(app::ui::fonts_lacked_room(ImGui::GetIO()));
+  EXPECT_EQ(size.font->FindGlyphNoFallback(static_cast<ImWchar>(kFirst)), nullptr)
+      << "the room holds fewer than " << kPerFrame * kFrames;
+  TextFrame again(driver);
+  app::ui::text_size(app::ui::kListNamePt, "\xE5\xA8\x80");  // U+5A00 once more
+  const ImFontGlyph* g = size.font->FindGlyphNoFallback(static_cast<ImWchar>(kFirst));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(glyph_pixels(*g), fresh(kFirst));
+}
+
+TEST(Fonts, ACharacterNoFaceHasIsTriedOnce) {
+  testui::FrameDriver driver;
+  ImGui::SetCurrentContext(driver.context());
+  app::ui::FontSet& set = *app::ui::font_set(ImGui::GetIO());
   const std::string sinhala = "\xE0\xB6\x85";  // U+0D85, in neither face
-  app::ui::text_size(14.5f, sinhala);
-  EXPECT_TRUE(app::ui::fonts_need_rebuild(io));
-  rebuild(driver);
-  app::ui::text_size(14.5f, sinhala);
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(io));
+  const float fallback = app::ui::text_size(14.5f, "\xEF\xBF\xBD").x;
+  EXPECT_FLOAT_EQ(app::ui::text_size(14.5f, sinhala).x, fallback);
+  EXPECT_TRUE(set.faceless[0x0D85]);
+  EXPECT_TRUE(app::ui::take_new_glyph_rects(ImGui::GetIO()).empty());
+  EXPECT_FALSE(app::ui::fonts_lacked_room(ImGui::GetIO()));
 }
 
 TEST(Fonts, PictographsAreDrawnAtEverySize) {
@@ -206,13 +281,11 @@ TEST(Fonts, PictographsAreDrawnAtEverySize) {
   }
   // Beside text they measure like any character.
   EXPECT_GT(app::ui::text_size(14.5f, "📁 選資料夾…").x, app::ui::text_size(14.5f, " 選資料夾…").x);
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(ImGui::GetIO()));
 }
 
 TEST(Fonts, OtherCharactersAboveTheBmpInNames) {
   testui::FrameDriver driver;
-  ImGuiIO& io = ImGui::GetIO();
-  // An emoji Symbola has: a stand-in of its own, drawn after one rebuild.
+  // An emoji Symbola has: a stand-in of its own, with its glyph at once.
   std::vector<ImWchar> smile;
   {
     TextFrame frame(driver);
@@ -221,8 +294,6 @@ TEST(Fonts, OtherCharactersAboveTheBmpInNames) {
   ASSERT_EQ(smile.size(), 7u);
   EXPECT_GE(smile[2], 0xE000);
   EXPECT_LE(smile[2], 0xF8FF);
-  EXPECT_TRUE(app::ui::fonts_need_rebuild(io));
-  rebuild(driver);
   const ImFontGlyph* g = app::ui::font_for(12.0f)->FindGlyphNoFallback(smile[2]);
   ASSERT_NE(g, nullptr);
   EXPECT_GT(coverage(*g), 0ul);
@@ -263,9 +334,19 @@ TEST(Fonts, TheFrameLogKeepsTextsAsGiven) {
   EXPECT_TRUE(app::ui::texts_this_frame().empty());
 }
 
+// The characters drawn into the room so far that are not stand-ins.
+std::vector<ImWchar> added_characters() {
+  std::vector<ImWchar> out;
+  for (const app::ui::RoomShelf& shelf : app::ui::font_set(ImGui::GetIO())->room.shelves)
+    for (const app::ui::RoomCell& cell : shelf.cells)
+      if (cell.owner != app::ui::kNoOwner && !app::ui::is_stand_in(cell.owner & 0xFFFF))
+        out.push_back(static_cast<ImWchar>(cell.owner & 0xFFFF));
+  return out;
+}
+
 // Whatever the screens draw, from the welcome screen to a scanned tree with
-// its tooltip, is in the atlas from the start.
-TEST(Fonts, TheScreensNeedNoRebuild) {
+// its tooltip, is baked from the start (the pictographs aside).
+TEST(Fonts, TheScreensNeedNoNewGlyphs) {
   testsupport::TempTree tree;
   tree.file("docs/report.pdf", 40000);
   tree.file("docs/notes.txt", 3000);
@@ -273,17 +354,16 @@ TEST(Fonts, TheScreensNeedNoRebuild) {
   tree.folder("empty");
   testui::FrameDriver driver;
   app::App a = app::create_app(app::LaunchOptions{});
-  ImGuiIO& io = ImGui::GetIO();
   driver.frame(a);
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(io)) << "welcome screen";
+  EXPECT_EQ(added_characters(), std::vector<ImWchar>{}) << "welcome screen";
   a.start_scan(tree.path());
   driver.frame(a);
-  EXPECT_FALSE(app::ui::fonts_need_rebuild(io)) << "scan progress";
+  EXPECT_EQ(added_characters(), std::vector<ImWchar>{}) << "scan progress";
   ASSERT_TRUE(driver.wait_for_result(a));
   for (app::ViewMode view : {app::ViewMode::Treemap, app::ViewMode::Ring}) {
     a.view = view;
     driver.move_to(ImVec2(800, 400));
     driver.run_for(a, 1.2);
-    EXPECT_FALSE(app::ui::fonts_need_rebuild(io)) << "result, view " << int(view);
+    EXPECT_EQ(added_characters(), std::vector<ImWchar>{}) << "result, view " << int(view);
   }
 }

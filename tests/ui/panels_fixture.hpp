@@ -96,7 +96,6 @@ class WidgetFrames {
   void frame(const std::function<void()>& content) {
     ImGui::SetCurrentContext(driver_.context());
     ImGuiIO& io = ImGui::GetIO();
-    testui::rebuild_fonts_if_needed(io);
     io.DeltaTime = 1.0f / 60.0f;
     app::ui::begin_text_frame(io);
     io.MousePos = pointer_;

@@ -1,6 +1,6 @@
 // The window shell: GLFW window, OpenGL 3 context, the ImGui backends, and
 // the loop that draws a frame only when one is due (input, a requested
-// repaint, the settle frame after input, a rebuilt font atlas) and otherwise sleeps
+// repaint, the settle frame after input) and otherwise sleeps
 // in glfwWaitEvents, so that an idle window costs nothing. Buttons and keys
 // reach ImGui one transition per frame (window_events.hpp).
 #include "app/shell/shell.hpp"
@@ -23,6 +23,7 @@
 
 #include "app/shell/capture.hpp"
 #include "app/shell/display_scale.hpp"
+#include "app/shell/font_texture.hpp"
 #include "platform/palette.hpp"
 #include "app/shell/window_events.hpp"
 #include "app/ui/fonts.hpp"
@@ -93,16 +94,11 @@ void set_icon(GLFWwindow* window, const WindowOptions& options) {
   glfwSetWindowIcon(window, 1, &icon);
 }
 
-// One frame: a rebuilt atlas swapped in, App::update, render, the
-// screenshot, and a rebuild started for glyphs the text lacked. A screenshot
-// of text with fallback glyphs is held for the frame that has them all.
+// One frame: App::update, the glyphs it added to the atlas uploaded, render,
+// the screenshot.
 FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& events,
-                         const FrameInput& input, std::shared_ptr<ScreenshotRequest>& held_shot) {
+                         const FrameInput& input) {
   ImGuiIO& io = ImGui::GetIO();
-  if (ui::take_rebuilt_fonts(io)) {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-  }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   apply_buttons(events);
@@ -112,6 +108,7 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& event
   FrameRequests requests;
   app.update(input, requests);
   ImGui::Render();
+  update_font_texture(io);
 
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
@@ -119,12 +116,9 @@ FrameRequests draw_frame(GLFWwindow* window, App& app, const WindowEvents& event
   glClearColor(kClearRgb[0], kClearRgb[1], kClearRgb[2], 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  if (requests.screenshot) held_shot = std::move(requests.screenshot);
-  if (held_shot && !ui::fonts_need_rebuild(io))
-    deliver_screenshot(*std::exchange(held_shot, nullptr), capture_framebuffer(width, height));
+  if (requests.screenshot)
+    deliver_screenshot(*requests.screenshot, capture_framebuffer(width, height));
   glfwSwapBuffers(window);
-  // Baked while the window goes on; the finished atlas wakes the loop.
-  ui::start_font_rebuild(io, [] { glfwPostEmptyEvent(); });
   return requests;
 }
 
@@ -142,11 +136,9 @@ std::string glfw_error() {
 
 void run_frames(GLFWwindow* window, App& app, WindowEvents& events,
                 const std::function<void()>& after_first_frame) {
-  const ImGuiIO& io = ImGui::GetIO();
   double repaint_at = kNever;  // glfwGetTime() of the repaint a frame asked for
   bool again = true;           // draw without waiting: the first frame, settle frames
   bool first = true;
-  std::shared_ptr<ScreenshotRequest> held_shot;
   while (!glfwWindowShouldClose(window)) {
     const double wait = repaint_at - glfwGetTime();
     if (again || !events.queue.empty() || wait <= 0)
@@ -157,20 +149,19 @@ void run_frames(GLFWwindow* window, App& app, WindowEvents& events,
       glfwWaitEventsTimeout(wait);
     if (glfwWindowShouldClose(window)) break;
     const bool input = events.count > 0 || !events.queue.empty();
-    if (!again && !input && !ui::rebuilt_fonts_ready(io) && glfwGetTime() < repaint_at) continue;
+    if (!again && !input && glfwGetTime() < repaint_at) continue;
     events.count = 0;
     const FrameInput fed = feed_next_frame(window, events);
     // A delay asked for is counted from the frame's start, so that a repaint
     // every 50 ms means 20 frames a second however long a frame takes.
     const double started = glfwGetTime();
-    const FrameRequests requests = draw_frame(window, app, events, fed, held_shot);
+    const FrameRequests requests = draw_frame(window, app, events, fed);
     if (first && after_first_frame) after_first_frame();
     first = false;
     repaint_at = requests.repaint_after_secs ? started + *requests.repaint_after_secs : kNever;
     if (requests.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
     // After input one more frame lets hover settle; queued transitions each
-    // get a frame of their own. Text that met missing glyphs is drawn again
-    // when the rebuilt atlas is ready.
+    // get a frame of their own.
     again = input || !events.queue.empty();
   }
 }
@@ -214,7 +205,6 @@ std::optional<std::string> run(const std::string& /*app_name: GLFW has no use fo
     ui::apply_theme(ImGui::GetStyle());
     platform::style_title_bar(native_handle(window));
     run_frames(window, *app, events, options.after_first_frame);
-    ui::wait_for_font_rebuild(io);
     app.reset();
     ImGui_ImplOpenGL3_Shutdown();
     remove_event_callbacks(window, events);

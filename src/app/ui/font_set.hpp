@@ -1,15 +1,12 @@
-// The font atlas's bookkeeping, shared by the files that build the atlas
-// (fonts.cpp), fill its pictographs (font_pictographs.cpp) and hand text to
-// it (text.cpp). Not part of the ui module's public face: use fonts.hpp and
-// text.hpp.
+// The font atlas's bookkeeping, shared by the files that build the atlas and
+// add glyphs to it (fonts.cpp), map characters above U+FFFF
+// (font_pictographs.cpp) and hand text to it (text.cpp). Not part of the ui
+// module's public face: use fonts.hpp and text.hpp.
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
-#include <set>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +14,8 @@
 #include <stb_truetype.h>
 
 #include "app/ui/font_files.hpp"
+#include "app/ui/glyph_raster.hpp"
+#include "app/ui/glyph_room.hpp"
 #include "app/ui/text.hpp"
 
 namespace app::ui {
@@ -41,26 +40,18 @@ inline bool is_stand_in(ImWchar c) { return c >= kFirstStandIn && c <= kLastStan
 
 struct BakedSize {
   float size_pt = 0;
-  ImFont* font = nullptr;           // valid until a rebuilt atlas is swapped in
-  std::set<ImWchar> extra;          // characters added since start-up (BMP and stand-ins)
-  std::vector<ImWchar> ranges;      // what ImGui bakes from the faces; kept alive for the atlas
-  std::vector<ImWchar> stand_ins;   // stand-ins drawn at this size (custom glyphs)
-  std::vector<int> stand_in_rects;  // their custom rectangles, same order
+  ImFont* font = nullptr;
+  std::vector<ImWchar> ranges;  // what ImGui bakes from the faces; kept alive for the atlas
+  // Glyphs drawn into the room, by their index in font->Glyphs (baked ones
+  // have none), and the indices of glyphs taken over, free for new ones.
+  std::vector<CellRef> glyph_cells;
+  std::vector<int> free_glyphs;
 };
 
 // A character above U+FFFF that a face can draw, with its stand-in.
 struct StandIn {
   char32_t code_point = 0;
   ImWchar stand_in = 0;
-};
-
-// An atlas baked away from the frames, and the sizes it holds.
-struct AtlasDeleter {
-  void operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }
-};
-struct RebuiltAtlas {
-  std::unique_ptr<ImFontAtlas, AtlasDeleter> atlas;
-  std::vector<BakedSize> sizes;
 };
 
 // ---------------------------------------------------------------------------
@@ -78,15 +69,13 @@ struct FontSet {
   ImWchar next_stand_in =
       kFirstStandIn;               // handed out in order of first sight, the pictographs first
   std::vector<StandIn> stand_ins;  // every stand-in handed out, in order
-  std::set<std::pair<std::size_t, ImWchar>>
-      missing;  // (size index, character) noted since the last build
+  GlyphRoom room;                  // the atlas's room for glyphs drawn after the bake
+  RasteriserPtr rasteriser = make_rasteriser();
+  std::vector<bool> faceless;  // characters (and stand-ins) no face draws: not tried again
+  bool lacked_room = false;    // a frame met more new glyphs than the room holds
 #ifdef VELORAN_TEXT_LOG
   std::vector<DrawnText> frame_texts;
 #endif
-  // The rebuild in progress, if any: the thread reads only the faces above,
-  // which never change after install, and copies of the rest.
-  std::future<RebuiltAtlas> rebuilt;
-  std::jthread rebuilder;  // last: joined before the faces go
 };
 
 // The set that install_fonts registered in io.UserData, or none.
@@ -109,12 +98,21 @@ std::size_t nearest_size(const FontSet& set, float size_pt);
 // stand-in on first sight.
 ImWchar stand_in_for(FontSet& set, char32_t code_point);
 
-// Registers a custom glyph for every stand-in the size draws (before the
-// atlas is built) and paints them into the built atlas (after). stand_ins is
-// the set's list as it was when the build began.
-void add_stand_in_rects(ImFontAtlas& atlas, const FontSet& set,
-                        const std::vector<StandIn>& stand_ins, BakedSize& size);
-void paint_stand_ins(ImFontAtlas& atlas, const FontSet& set, const std::vector<StandIn>& stand_ins,
-                     std::vector<BakedSize>& sizes);
+// The code point a character handed to ImGui stands for: a stand-in's own,
+// else the character itself.
+char32_t code_point_of(const FontSet& set, ImWchar c);
+
+// Gives the font of sizes[size_index] a glyph for c (a character the atlas
+// lacks) drawn into the room, for the frame given. False when no face has
+// one (noted: not tried again) or the room holds no more in this frame.
+bool add_glyph(FontSet& set, std::size_t size_index, ImWchar c, int frame);
+
+// Notes that the frame draws the glyph of c at the size (a glyph in the room
+// is then not taken over before the next frame).
+inline void mark_drawn(BakedSize& size, ImWchar c, GlyphRoom& room, int frame) {
+  const ImWchar index = size.font->IndexLookup.Data[c];
+  if (index < size.glyph_cells.size() && size.glyph_cells[index].valid())
+    cell_at(room, size.glyph_cells[index]).last_used = frame;
+}
 
 }  // namespace app::ui

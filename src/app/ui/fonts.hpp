@@ -1,10 +1,11 @@
 // The font atlas: the Traditional Chinese face at every size the interface
-// uses, Latin, the interface's own texts, the pictographs, and whatever
-// characters the text on screen needed since the last build.
+// uses, Latin and the interface's own texts baked at start-up, and a room in
+// which every other character gets its glyph the moment text first needs it
+// (names, pictographs), before that text is drawn.
 #pragma once
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include <imgui.h>
 
@@ -27,24 +28,18 @@ struct FontSet;  // the atlas bookkeeping; reachable through ImGui's io.UserData
 std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io,
                                                            float pixels_per_point = 1.0f);
 
-// True while drawn text shows fallback glyphs: it needed glyphs the atlas
-// lacks, noted for a rebuild or being baked.
-bool fonts_need_rebuild(const ImGuiIO& io);
+// A rectangle of the atlas's pixels.
+struct AtlasRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 
-// Starts baking an atlas with the glyphs noted as missing on a thread of its
-// own, unless one is being baked already; on_ready is called from that thread
-// when it is done. Between frames, take_rebuilt_fonts swaps it into io.Fonts
-// (true when it did: the caller uploads the new texture; the OpenGL backend:
-// destroy and create the fonts texture). Characters noted meanwhile wait for
-// the next rebuild.
-void start_font_rebuild(ImGuiIO& io, std::function<void()> on_ready = {});
-bool rebuilt_fonts_ready(const ImGuiIO& io);
-bool take_rebuilt_fonts(ImGuiIO& io);
-// Waits for a rebuild in progress (before the context goes: it allocates
-// through ImGui).
-void wait_for_font_rebuild(const ImGuiIO& io);
+// The rectangles of io.Fonts's 8-bit pixels (TexPixelsAlpha8) that glyphs
+// were drawn into since the last call. The caller copies them into its
+// texture after the frame's widgets and before rendering it.
+std::vector<AtlasRect> take_new_glyph_rects(ImGuiIO& io);
 
-// All three at once: the atlas has the missing glyphs on return.
-void rebuild_fonts(ImGuiIO& io);
+// True once a frame met more new glyphs than the room holds (some then drew
+// as fallback glyphs).
+bool fonts_lacked_room(const ImGuiIO& io);
 
 }  // namespace app::ui

@@ -1,8 +1,8 @@
 // Measuring and drawing text through the baked fonts. Every text passes
 // through prepare(): characters above U+FFFF become their stand-ins,
 // invisible joiners and selectors are dropped, and characters the atlas lacks
-// at that size are noted for the next rebuild (they show as U+FFFD for one
-// frame).
+// at that size get their glyphs there and then, before ImGui measures or
+// draws them.
 #include "app/ui/text.hpp"
 
 #include "app/ui/font_set.hpp"
@@ -40,13 +40,18 @@ std::string_view prepare(FontSet& set, std::size_t size_index, std::string_view 
                          std::string& scratch) {
   if (plain_ascii(text)) return text;
   BakedSize& size = set.sizes[size_index];
+  const int frame = ImGui::GetFrameCount();
   bool changed = false;
   for (std::size_t i = 0; i < text.size();) {
     const platform::CodePoint d = platform::decode_utf8(text, i);
     const char32_t shown = d.value < 0x80 && d.value >= 0x20 ? d.value : toolkit_char(set, d.value);
-    if (shown >= 0x80 && !size.font->FindGlyphNoFallback(static_cast<ImWchar>(shown)) &&
-        !size.extra.count(static_cast<ImWchar>(shown)))
-      set.missing.insert({size_index, static_cast<ImWchar>(shown)});
+    if (shown >= 0x80) {
+      const auto c = static_cast<ImWchar>(shown);
+      if (size.font->FindGlyphNoFallback(c))
+        mark_drawn(size, c, set.room, frame);
+      else
+        add_glyph(set, size_index, c, frame);
+    }
     if (!changed && (shown != d.value || d.value == kReplacement)) {
       changed = true;
       scratch.assign(text.substr(0, i));

@@ -3,8 +3,9 @@
 //
 // Text is UTF-8 as the rest of the program has it. Pictographs the toolkit's
 // 16-bit characters cannot hold (📁 📄 🛡) are mapped to glyphs of their own
-// here; characters missing from the atlas are noted and the atlas is rebuilt
-// before the next frame (see fonts.hpp), never every frame.
+// here; characters missing from the atlas get their glyphs before the text
+// is measured or drawn (see fonts.hpp), so that no frame shows a fallback
+// glyph for a character the faces have.
 #pragma once
 
 #include <string>
@@ -83,8 +84,8 @@ const std::vector<DrawnText>& texts_this_frame();
 // The font baked for size_pt (the nearest size when that one is not baked).
 ImFont* font_for(float size_pt);
 
-// The text as ImGui is handed it (pictographs mapped); also notes missing
-// glyphs for size_pt.
+// The text as ImGui is handed it (pictographs mapped); also adds missing
+// glyphs at size_pt.
 std::string toolkit_text(std::string_view text, float size_pt = kBodyPt);
 #endif
 
