@@ -6,8 +6,10 @@
 // folders, mounted volumes) are left out of the listing altogether.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/paths.hpp"
@@ -21,6 +23,46 @@ using MountKey = std::uint64_t;
 // The mount of a folder nobody has seen yet: the scan root.
 constexpr MountKey kUnknownMount = ~MountKey{0};
 
+// A folder as a listing saw it (POSIX): its mount, device and inode. A
+// folder opened later must still be this one.
+struct FolderIdentity {
+  MountKey mount = kUnknownMount;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// A listed folder's descriptor, kept open so that its subfolders are opened
+// relative to it (POSIX): no path is walked again from the top, and no link
+// swapped in above a subfolder leads the scan elsewhere. Closed with its last
+// reference.
+struct KeptFolder {
+  int descriptor = -1;
+  std::atomic<int>* kept = nullptr;  // FolderKeeping::kept, counted down on close
+  KeptFolder() = default;
+  KeptFolder(const KeptFolder&) = delete;
+  KeptFolder& operator=(const KeptFolder&) = delete;
+  ~KeptFolder();
+};
+
+// How many folder descriptors a scan may keep open at once, out of what the
+// process may open: the rest stays free for the listings themselves and for
+// the program's other threads. Where the limit is low nothing is kept and
+// every folder is opened by its path (and checked against its identity).
+struct FolderKeeping {
+  std::atomic<int> kept{0};
+  int most = 0;
+};
+
+// The number of descriptors a scan with so many workers may keep (0 on Windows).
+int folders_to_keep(unsigned workers);
+
+// Where a folder is opened: relative to its open parent, else by its path.
+struct FolderPlace {
+  std::shared_ptr<const KeptFolder> parent;  // none: by the whole path
+  std::size_t name_at = 0;                   // start of the folder's own name in its path
+  FolderIdentity seen;                       // mount kUnknownMount: the scan root
+};
+
 // What examining an entry found (POSIX; see examine_entries).
 enum class EntryVerdict : std::uint8_t {
   Unexamined,
@@ -31,10 +73,10 @@ enum class EntryVerdict : std::uint8_t {
 
 // One entry of a listing; its name lies in FolderListing::names.
 struct ListedName {
-  std::uint32_t name_offset = 0;   // in native units
-  std::uint32_t name_size = 0;     // in native units
-  std::uint64_t size = 0;          // bytes; 0 for folders
-  MountKey mount = kUnknownMount;  // a folder's mount as seen here (POSIX)
+  std::uint32_t name_offset = 0;  // in native units
+  std::uint32_t name_size = 0;    // in native units
+  std::uint64_t size = 0;         // bytes; 0 for folders
+  FolderIdentity seen;            // a folder as seen here (POSIX)
   bool is_dir = false;
   EntryVerdict verdict = EntryVerdict::Keep;
 };
@@ -46,6 +88,8 @@ struct FolderListing {
   std::vector<ListedName> entries;
   int folder = -1;                 // POSIX, between the steps: the open folder
   MountKey mount = kUnknownMount;  // POSIX, between the steps: the folder's mount
+  // POSIX, after finish_folder: the folder kept open for its subfolders, or none.
+  std::shared_ptr<const KeptFolder> kept;
 };
 
 inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
@@ -56,7 +100,8 @@ inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
 enum class ListOutcome {
   Listed,       // every entry is in the listing; an empty folder is listed too
   Unreadable,   // could not be opened (no entries), or broke off (entries so far)
-  NotFollowed,  // no longer the folder its parent listed: now a link or a mount
+  NotFollowed,  // no longer the folder its parent listed: gone, or now a link,
+                // a file, a mount or another folder
 };
 
 // Replaces out's contents by the entries of the folder at path ("." and ".."
@@ -67,18 +112,20 @@ enum class ListOutcome {
 // an unmounted btrfs subvolume is an ordinary folder) are left out; other
 // non-folders are files at their lstat size; an entry that vanished before it
 // could be examined is left out. Paths longer than PATH_MAX are listed too.
-// mount is the folder's mount as its parent's listing reported it
-// (ListedName::mount): the folder is opened without following a link and must
-// still lie on that mount and not be a mount's root, else nothing is listed
-// and the outcome is NotFollowed. kUnknownMount for the scan root, which may
-// be reached through a link and lie on any mount.
+// place.seen is the folder as its parent's listing reported it
+// (ListedName::seen): the folder is opened relative to place.parent when
+// given (by its name at place.name_at in path), else by path, following no
+// link at its end, and must still be that folder on that mount and no
+// mount's root, else nothing is listed and the outcome is NotFollowed (also
+// when it no longer exists). A default place is the scan root, which may be
+// reached through a link, lie on any mount, and is unreadable when missing.
 //
 // Windows: FindFirstFileExW over the folder joined with "*" (with the "\\?\"
 // form where the path needs it, so any depth works); a folder with the
 // reparse-point attribute is left out, an offline or recall-on-access file
-// counts with size 0; "not found" is an empty, readable folder. mount is not
+// counts with size 0; "not found" is an empty, readable folder. place is not
 // used and the outcome is never NotFollowed.
-ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out);
+ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out);
 
 // ---------------------------------------------------------------------------
 // The same in steps, so that several threads can share the examining of one
@@ -101,7 +148,7 @@ constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
 // Step 1: opens the folder (list_folder says what is not followed). Listed
 // when its names can now be read, else the final outcome with out empty.
 // Windows: reads every name already.
-ListOutcome open_listing(const NativeString& path, MountKey mount, FolderListing& out);
+ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out);
 
 // Step 2: appends the next names, as many as one system call gives (within
 // the bounds above), as entries still to be examined. True while more may
@@ -116,8 +163,9 @@ bool read_names(FolderListing& out, ListOutcome& outcome);
 void examine_entries(FolderListing& out, std::size_t first, std::size_t last);
 
 // Step 4: leaves out what examining dropped, keeping the listing order, and
-// closes the folder. Returns the outcome of the whole listing, given the
-// outcome of the reading.
-ListOutcome finish_folder(FolderListing& out, ListOutcome read);
+// closes the folder, or keeps it open in out.kept when it has subfolders and
+// keeping (when given) has room. Returns the outcome of the whole listing,
+// given the outcome of the reading.
+ListOutcome finish_folder(FolderListing& out, ListOutcome read, FolderKeeping* keeping = nullptr);
 
 }  // namespace platform

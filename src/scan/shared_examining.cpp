@@ -57,9 +57,10 @@ void make_room(SharedExamining& job) {
 
 }  // namespace
 
-platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
+platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
                                 platform::FolderListing& listing) {
-  platform::ListOutcome read = platform::open_listing(item.path, item.mount, listing);
+  platform::ListOutcome read = platform::open_listing(item.path, item.place, listing);
+  item.place.parent.reset();
   SharedExamining job;
   job.listing = &listing;
   bool shared = false;
@@ -77,7 +78,7 @@ platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
   }
   if (!shared) {
     platform::examine_entries(listing, 0, listing.entries.size());
-    return platform::finish_folder(listing, read);
+    return platform::finish_folder(listing, read, &ctx.keeping);
   }
   publish(ctx, job, listing.entries.size());
   examine_batches(job);
@@ -92,7 +93,7 @@ platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
              job.helpers.load() == 0;
     });
   }
-  return platform::finish_folder(listing, read);
+  return platform::finish_folder(listing, read, &ctx.keeping);
 }
 
 bool help_examining(WorkerContext& ctx, std::unique_lock<std::mutex>& stack) {

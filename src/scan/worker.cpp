@@ -89,9 +89,9 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
 
     add_saturating(shared.files, files);
     add_saturating(shared.bytes, bytes);
-    // A folder swapped for a link or a mount since its parent's listing stays
-    // an empty node and is no folder of this tree.
-    if (outcome != platform::ListOutcome::NotFollowed) shared.folders.fetch_add(1);
+    // Also a folder gone, or swapped for a link or a mount, since its
+    // parent's listing: it stays an empty folder of the tree.
+    shared.folders.fetch_add(1);
 
     if (shared.current_folder_lock.try_lock()) {
       shared.current_folder = platform::text_from_native(item.path);
@@ -102,10 +102,13 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     for (std::size_t k = 0; k < listing.entries.size(); ++k) {
       const platform::ListedName& e = listing.entries[k];
       if (!e.is_dir) continue;
-      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, e.mount};
-      platform::join_native(sub.path, platform::entry_name(listing, e));
+      const platform::NativeView name = platform::entry_name(listing, e);
+      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, {listing.kept, 0, e.seen}};
+      platform::join_native(sub.path, name);
+      sub.place.name_at = sub.path.size() - name.size();
       subfolders.push_back(std::move(sub));
     }
+    listing.kept.reset();
 
     lock_spinning(stack);
     ctx.pending.fetch_add(subfolders.size());

@@ -21,8 +21,8 @@ namespace scan {
 // A folder waiting to be listed.
 struct WorkItem {
   NodeIndex node = 0;
-  platform::NativeString path;                         // the system's own form, never converted
-  platform::MountKey mount = platform::kUnknownMount;  // as the parent's listing saw it
+  platform::NativeString path;  // the system's own form, never converted
+  platform::FolderPlace place;  // its open parent and itself as the parent's listing saw it
 };
 
 // A large folder whose entries several workers examine at once (on Linux a
@@ -56,6 +56,7 @@ struct NodeRoom {
 
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
+  platform::FolderKeeping keeping;  // before the stack: items hold kept folders
   std::mutex stack_lock;
   std::vector<WorkItem> work_stack;  // last in, first out
   ScanShared& shared;
@@ -72,8 +73,9 @@ struct WorkerContext {
 };
 
 // Lists the folder of item into listing: reads it, examines its entries
-// (a large folder with the help of idle workers) and finishes it.
-platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
+// (a large folder with the help of idle workers) and finishes it. Lets go of
+// the item's parent once the folder is open.
+platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
                                 platform::FolderListing& listing);
 
 // Called with the stack lock held (by stack) when the stack is empty: takes

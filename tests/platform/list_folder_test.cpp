@@ -1,5 +1,6 @@
 // Listing one folder on Linux: what is left out, and a folder that is no
 // longer what its parent's listing saw when it is opened.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 namespace {
 
+using platform::FolderPlace;
 using platform::ListOutcome;
 
 const platform::ListedName* entry_named(const platform::FolderListing& l, std::string_view name) {
@@ -33,9 +35,9 @@ std::string outcome_text(ListOutcome o) {
 }
 
 // What a listing of path gives: its outcome and its entries' names.
-std::string listed(const std::string& path, platform::MountKey mount) {
+std::string listed(const std::string& path, const FolderPlace& place) {
   platform::FolderListing l;
-  std::string out = outcome_text(platform::list_folder(path, mount, l));
+  std::string out = outcome_text(platform::list_folder(path, place, l));
   for (const platform::ListedName& e : l.entries)
     out += " " + std::string(platform::entry_name(l, e));
   return out;
@@ -49,23 +51,52 @@ TEST(ListFolder, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
   t.file("sub/inside.bin", 5);
   t.file("elsewhere/other.bin", 9);
   platform::FolderListing parent;
-  ASSERT_EQ(platform::list_folder(t.path(), platform::kUnknownMount, parent), ListOutcome::Listed);
+  ASSERT_EQ(platform::list_folder(t.path(), FolderPlace{}, parent), ListOutcome::Listed);
   const platform::ListedName* sub = entry_named(parent, "sub");
   ASSERT_NE(sub, nullptr);
   ASSERT_TRUE(sub->is_dir);
-  const platform::MountKey seen = sub->mount;
+  const FolderPlace seen{nullptr, 0, sub->seen};
   const std::string path = t.path() + "/sub";
   EXPECT_EQ(listed(path, seen), "listed inside.bin");
 
   std::filesystem::rename(path, t.path() + "/sub_before");
   t.symlink("sub", t.at("elsewhere"));
   EXPECT_EQ(listed(path, seen), "not followed");
-  EXPECT_EQ(listed(path, platform::kUnknownMount), "listed other.bin");  // a scan root
+  EXPECT_EQ(listed(path, FolderPlace{}), "listed other.bin");  // a scan root
 
   std::filesystem::remove(path);
   t.file("sub", 3);
   EXPECT_EQ(listed(path, seen), "not followed");
-  EXPECT_EQ(listed(path, platform::kUnknownMount), "unreadable");
+  EXPECT_EQ(listed(path, FolderPlace{}), "unreadable");
+
+  // Gone altogether: nothing unreadable about it, unless it is the root.
+  std::filesystem::remove(path);
+  EXPECT_EQ(listed(path, seen), "not followed");
+  EXPECT_EQ(listed(path, FolderPlace{}), "unreadable");
+}
+
+// The parent of a listed folder is swapped for a link to a look-alike tree
+// before the folder is opened. Opened by its path, the folder reached is not
+// the one listed and is not followed; opened relative to its parent's kept
+// descriptor, it is the folder listed, wherever its parent now lies.
+TEST(ListFolder, ALinkPutInPlaceOfAParentLeadsNowhere) {
+  testsupport::TempTree t;
+  t.file("a/sub/inside.bin", 5);
+  t.file("lookalike/sub/other.bin", 9);
+  platform::FolderListing parent;
+  const std::string a = t.path() + "/a";
+  ASSERT_EQ(platform::list_folder(a, FolderPlace{}, parent), ListOutcome::Listed);
+  const platform::ListedName* sub = entry_named(parent, "sub");
+  ASSERT_NE(sub, nullptr);
+  auto kept = std::make_shared<platform::KeptFolder>();
+  kept->descriptor = open(a.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(kept->descriptor, 0);
+
+  std::filesystem::rename(a, t.path() + "/a_before");
+  t.symlink("a", t.at("lookalike"));
+  const std::string path = a + "/sub";
+  EXPECT_EQ(listed(path, FolderPlace{nullptr, 0, sub->seen}), "not followed");
+  EXPECT_EQ(listed(path, FolderPlace{kept, a.size() + 1, sub->seen}), "listed inside.bin");
 }
 
 // The same for a folder mounted over after its parent's listing; a listing
@@ -78,15 +109,15 @@ TEST(ListFolder, AFolderMountedOverAfterItsListingIsNotFollowed) {
     const std::string why = testsupport::enter_private_mounts();
     if (!why.empty()) return "skip: " + why;
     platform::FolderListing parent;
-    platform::list_folder(t.path(), platform::kUnknownMount, parent);
+    platform::list_folder(t.path(), FolderPlace{}, parent);
     const platform::ListedName* sub = entry_named(parent, "sub");
     if (sub == nullptr) return "sub not listed";
-    const platform::MountKey seen = sub->mount;
+    const FolderPlace seen{nullptr, 0, sub->seen};
     const std::string path = t.path() + "/sub";
     if (mount("veloran-test", path.c_str(), "tmpfs", 0, "size=1m") != 0)
       return std::string("skip: no tmpfs: ") + std::strerror(errno);
-    return listed(path, seen) + " | " + listed(t.path(), platform::kUnknownMount) + " | " +
-           listed(path, platform::kUnknownMount);
+    return listed(path, seen) + " | " + listed(t.path(), FolderPlace{}) + " | " +
+           listed(path, FolderPlace{});
   });
   if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
   EXPECT_EQ(got, "not followed | listed plain | listed");

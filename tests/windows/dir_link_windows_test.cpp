@@ -23,7 +23,7 @@ TEST(DirLinkWindows, JunctionIsMadeSkippedAndRemovedAlone) {
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 
   platform::FolderListing listing;
-  EXPECT_EQ(platform::list_folder(tmp.path(), platform::kUnknownMount, listing),
+  EXPECT_EQ(platform::list_folder(tmp.path(), platform::FolderPlace{}, listing),
             platform::ListOutcome::Listed);
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(std::wstring(platform::entry_name(listing, listing.entries[0])), L"target dir");

@@ -24,7 +24,7 @@ struct Listed {
 
 Listed list(const std::wstring& path) {
   Listed out;
-  out.readable = platform::list_folder(path, platform::kUnknownMount, out.listing) ==
+  out.readable = platform::list_folder(path, platform::FolderPlace{}, out.listing) ==
                  platform::ListOutcome::Listed;
   return out;
 }

@@ -60,8 +60,13 @@ void add_entry(FolderListing& out, const WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
+// Folders are found by their whole path; nothing is kept open.
+KeptFolder::~KeptFolder() = default;
+
+int folders_to_keep(unsigned) { return 0; }
+
 // The find data carries every entry's attributes and size: opening reads all.
-ListOutcome open_listing(const NativeString& path, MountKey, FolderListing& out) {
+ListOutcome open_listing(const NativeString& path, const FolderPlace&, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
   const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
@@ -86,10 +91,10 @@ bool read_names(FolderListing&, ListOutcome&) { return false; }
 
 void examine_entries(FolderListing&, std::size_t, std::size_t) {}
 
-ListOutcome finish_folder(FolderListing&, ListOutcome read) { return read; }
+ListOutcome finish_folder(FolderListing&, ListOutcome read, FolderKeeping*) { return read; }
 
-ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
-  return open_listing(path, mount, out);
+ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out) {
+  return open_listing(path, place, out);
 }
 
 }  // namespace platform
