@@ -26,7 +26,6 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
   WorkerContext ctx(shared);
   ctx.keeping.most = platform::folders_to_keep(std::max(workers, 1u));
   add_root(ctx.arena, platform::root_name(path));
-  ctx.arena.items.reserve(1 << 20);
   ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path), {}});
 
   std::vector<NameStore> names(std::max(workers, 1u));

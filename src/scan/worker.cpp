@@ -28,12 +28,13 @@ std::string_view keep_entry_name(NameStore& names, platform::NativeView raw) {
 
 // Under the node lock: the stretch of the node vector to fault in next, once
 // the appends come within a step of what is ready; empty when none is due.
+// The vector's storage never moves, so the stretch stays its own once the
+// lock is released.
 std::span<std::byte> room_to_prepare(NodeTree& arena, NodeRoom& room) {
-  if (arena.items.data() != room.data) room = {arena.items.data(), 0};  // moved: start over
   const std::size_t used = arena.items.size() * sizeof(Node);
   if (used + kNodeRoomStep <= room.ready) return {};
   const std::size_t from = std::max(used, room.ready);
-  const std::size_t to = std::min(arena.items.capacity() * sizeof(Node), used + 2 * kNodeRoomStep);
+  const std::size_t to = std::min(arena.items.committed() * sizeof(Node), used + 2 * kNodeRoomStep);
   if (to <= from) return {};
   room.ready = to;
   return {reinterpret_cast<std::byte*>(arena.items.data()) + from, to - from};
@@ -83,8 +84,6 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
       base = append_children(ctx.arena, item.node, children);
       room = room_to_prepare(ctx.arena, ctx.node_room);
     }
-    // Should the vector move meanwhile, this touches memory it let go of,
-    // which changes nothing there either.
     platform::populate_memory(room.data(), room.size());
 
     add_saturating(shared.files, files);

@@ -50,8 +50,7 @@ constexpr std::size_t kExamineBatch = 64;
 // holds the node lock and every other worker waits for it.
 constexpr std::size_t kNodeRoomStep = std::size_t{256} << 10;  // bytes
 struct NodeRoom {
-  const Node* data = nullptr;  // the vector's storage when last prepared
-  std::size_t ready = 0;       // bytes from data faulted in, or being faulted in
+  std::size_t ready = 0;  // bytes from the start faulted in, or being faulted in
 };
 
 // What the workers of one scan share with each other and with the driver.

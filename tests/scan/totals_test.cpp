@@ -244,3 +244,25 @@ TEST(Totals, SortingOnSeveralThreadsOrdersEveryFolderAsOneThreadDoes) {
   }
   EXPECT_EQ(unordered, 0u);
 }
+
+// The node vector grows past several million nodes, as a desktop's "/" makes
+// it, without moving a node: workers fault its memory in with no lock held,
+// and growing copies nothing while they wait. A copy holds the same nodes.
+TEST(Totals, NodesNeverMoveWhileTheVectorGrows) {
+  constexpr std::uint32_t kNodes = 5'000'000;
+  scan::NodeTree tree;
+  scan::add_root(tree, "root");
+  const scan::Node* first = tree.items.data();
+  scan::Node n;
+  for (std::uint32_t i = 1; i < kNodes; ++i) {
+    n.size = i;
+    tree.items.push_back(n);
+    ASSERT_EQ(tree.items.data(), first) << "moved at " << i;
+  }
+  ASSERT_EQ(tree.items.size(), kNodes);
+  EXPECT_GE(tree.items.committed(), tree.items.size());
+  const scan::NodeVector copy = tree.items;
+  std::uint64_t wrong = 0;
+  for (std::uint32_t i = 1; i < kNodes; ++i) wrong += copy[i].size != i || tree.items[i].size != i;
+  EXPECT_EQ(wrong, 0u);
+}
