@@ -71,30 +71,62 @@ enum class EntryVerdict : std::uint8_t {
   Unexaminable,  // kept as the listing typed it, at size 0; the folder is not fully readable
 };
 
-// One entry of a listing; its name lies in FolderListing::names.
+// Most entries, and most units of names, that one block of a listing holds
+// (on POSIX: what one read of the folder can give).
+constexpr std::size_t kMostNamesPerRead = 1536;
+constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
+
+// One entry of a listing; its name lies in its block, which never moves.
 struct ListedName {
-  std::uint32_t name_offset = 0;  // in native units
-  std::uint32_t name_size = 0;    // in native units
-  std::uint64_t size = 0;         // bytes; 0 for folders
-  FolderIdentity seen;            // a folder as seen here (POSIX)
+  const NativeChar* name = nullptr;  // not terminated on Windows; see entry_name
+  std::uint32_t name_size = 0;       // in native units
+  std::uint64_t size = 0;            // bytes; 0 for folders
+  FolderIdentity seen;               // a folder as seen here (POSIX)
   bool is_dir = false;
   EntryVerdict verdict = EntryVerdict::Keep;
 };
 
-// The entries of one folder in listing order. Reused from folder to folder by
-// a worker, so that a scan in its steady state allocates nothing per folder.
+// A stretch of a listing's entries with their names. Once filled, a block is
+// not written again until the listing is reused, except for the verdicts and
+// sizes examining gives its entries, and its entries never move: other
+// threads may examine them while later blocks are read.
+struct ListingBlock {
+  ListedName entries[kMostNamesPerRead];
+  NativeChar names[kMostNameUnitsPerRead];
+  std::size_t count = 0;         // entries in use
+  std::size_t name_units = 0;    // units of names in use
+  ListingBlock* next = nullptr;  // the block filled after this one, once there is one
+};
+
+// The entries of one folder in listing order, block after block. Reused from
+// folder to folder by a worker (blocks included), so that a scan in its
+// steady state allocates nothing per folder.
 struct FolderListing {
-  NativeString names;  // all names, back to back
-  std::vector<ListedName> entries;
+  std::vector<std::unique_ptr<ListingBlock>> blocks;  // the first `used` hold this folder
+  std::size_t used = 0;
   int folder = -1;                 // POSIX, between the steps: the open folder
   MountKey mount = kUnknownMount;  // POSIX, between the steps: the folder's mount
   // POSIX, after finish_folder: the folder kept open for its subfolders, or none.
   std::shared_ptr<const KeptFolder> kept;
 };
 
-inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
-  return NativeView(l.names).substr(e.name_offset, e.name_size);
+inline NativeView entry_name(const ListedName& e) { return NativeView(e.name, e.name_size); }
+
+// The number of entries in the listing.
+std::size_t entry_count(const FolderListing& l);
+
+// Calls fn with every entry of the listing, in order.
+template <class Fn>
+void for_each_entry(const FolderListing& l, Fn&& fn) {
+  for (std::size_t b = 0; b < l.used; ++b)
+    for (std::size_t i = 0; i < l.blocks[b]->count; ++i) fn(l.blocks[b]->entries[i]);
 }
+
+// Empties the listing (its blocks are kept for the next folder).
+void clear_listing(FolderListing& l);
+
+// A fresh block at the end of the listing, linked from the one before.
+ListingBlock& add_block(FolderListing& l);
 
 // How listing a folder went.
 enum class ListOutcome {
@@ -141,26 +173,23 @@ constexpr bool kListingNeedsExamining = false;
 constexpr bool kListingNeedsExamining = true;
 #endif
 
-// Most entries, and most units of names, that one read_names call appends.
-constexpr std::size_t kMostNamesPerRead = 1536;
-constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
-
 // Step 1: opens the folder (list_folder says what is not followed). Listed
 // when its names can now be read, else the final outcome with out empty.
 // Windows: reads every name already.
 ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out);
 
-// Step 2: appends the next names, as many as one system call gives (within
-// the bounds above), as entries still to be examined. True while more may
-// follow; false once all are read, or when the listing broke off (outcome is
-// then Unreadable; the entries read so far stay). While it runs, other threads
-// may examine the entries appended before, if out.entries and out.names had
-// room for the bounds above (then nothing moves).
+// Step 2: appends the next names, as many as one system call gives, as a
+// new block of entries still to be examined. True while more may follow;
+// false once all are read, or when the listing broke off (outcome is then
+// Unreadable; the entries read so far stay). While it runs, other threads
+// may examine the blocks filled before.
 bool read_names(FolderListing& out, ListOutcome& outcome);
 
-// Step 3: examines entries [first, last) of out. Calls over disjoint ranges
-// may run on different threads at the same time. Windows: nothing to do.
-void examine_entries(FolderListing& out, std::size_t first, std::size_t last);
+// Step 3: examines entries [first, last) of one block of out. Calls over
+// disjoint ranges may run on different threads at the same time, also
+// while read_names adds blocks. Windows: nothing to do.
+void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t first,
+                     std::size_t last);
 
 // Step 4: leaves out what examining dropped, keeping the listing order, and
 // closes the folder, or keeps it open in out.kept when it has subfolders and

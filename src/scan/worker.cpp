@@ -67,14 +67,14 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     children.clear();
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
-    for (const platform::ListedName& e : listing.entries) {
+    platform::for_each_entry(listing, [&](const platform::ListedName& e) {
       children.push_back(child_node(
-          {keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir}, item.node));
+          {keep_entry_name(names, platform::entry_name(e)), e.size, e.is_dir}, item.node));
       if (!e.is_dir) {
         ++files;
         bytes = add_saturating(bytes, e.size);
       }
-    }
+    });
 
     NodeIndex base;
     std::span<std::byte> room;
@@ -98,15 +98,16 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     }
 
     subfolders.clear();
-    for (std::size_t k = 0; k < listing.entries.size(); ++k) {
-      const platform::ListedName& e = listing.entries[k];
-      if (!e.is_dir) continue;
-      const platform::NativeView name = platform::entry_name(listing, e);
-      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, {listing.kept, 0, e.seen}};
+    NodeIndex index = base;
+    platform::for_each_entry(listing, [&](const platform::ListedName& e) {
+      const NodeIndex at = index++;
+      if (!e.is_dir) return;
+      const platform::NativeView name = platform::entry_name(e);
+      WorkItem sub{at, item.path, {listing.kept, 0, e.seen}};
       platform::join_native(sub.path, name);
       sub.place.name_at = sub.path.size() - name.size();
       subfolders.push_back(std::move(sub));
-    }
+    });
     listing.kept.reset();
 
     lock_spinning(stack);

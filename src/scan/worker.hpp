@@ -27,18 +27,22 @@ struct WorkItem {
 
 // A large folder whose entries several workers examine at once (on Linux a
 // metadata call each, most of a scan's time): the worker listing it hands
-// out batches while it still reads names, and workers with no folder to list
-// take them. next and available change under lock and are read without it
-// as hints.
+// out batches of each block of entries it has read while it reads the next,
+// and workers with no folder to list take them. Blocks never move, and are
+// handed out only once they are filled. next and available change under
+// lock and are read without it as hints.
 struct SharedExamining {
-  platform::FolderListing* listing = nullptr;
+  const platform::FolderListing* listing = nullptr;
   std::mutex lock;  // the examining lock, with done
   std::condition_variable done;
-  std::atomic<std::size_t> next{0};       // first entry not yet handed out
-  std::atomic<std::size_t> available{0};  // entries that may be handed out
-  std::size_t in_flight = 0;              // batches being examined; under lock
-  std::size_t examined = 0;               // entries examined; under lock
-  std::atomic<unsigned> helpers{0};       // joined under the stack lock, left under lock
+  std::atomic<std::size_t> next{0};           // entries handed out
+  std::atomic<std::size_t> available{0};      // entries that may be handed out
+  platform::ListingBlock* handing = nullptr;  // block being handed out; under lock
+  std::size_t handing_at = 0;                 // its first entry not handed out; under lock
+  platform::ListingBlock* last = nullptr;     // last block that may be handed out; under lock
+  std::size_t in_flight = 0;                  // batches being examined; under lock
+  std::size_t examined = 0;                   // entries examined; under lock
+  std::atomic<unsigned> helpers{0};           // joined under the stack lock, left under lock
 };
 
 // Folders with at least this many entries are examined in shared batches.

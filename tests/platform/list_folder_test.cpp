@@ -20,9 +20,11 @@ using platform::FolderPlace;
 using platform::ListOutcome;
 
 const platform::ListedName* entry_named(const platform::FolderListing& l, std::string_view name) {
-  for (const platform::ListedName& e : l.entries)
-    if (platform::entry_name(l, e) == name) return &e;
-  return nullptr;
+  const platform::ListedName* found = nullptr;
+  platform::for_each_entry(l, [&](const platform::ListedName& e) {
+    if (platform::entry_name(e) == name) found = &e;
+  });
+  return found;
 }
 
 std::string outcome_text(ListOutcome o) {
@@ -38,8 +40,8 @@ std::string outcome_text(ListOutcome o) {
 std::string listed(const std::string& path, const FolderPlace& place) {
   platform::FolderListing l;
   std::string out = outcome_text(platform::list_folder(path, place, l));
-  for (const platform::ListedName& e : l.entries)
-    out += " " + std::string(platform::entry_name(l, e));
+  platform::for_each_entry(
+      l, [&](const platform::ListedName& e) { out += " " + std::string(platform::entry_name(e)); });
   return out;
 }
 
@@ -121,6 +123,33 @@ TEST(ListFolder, AFolderMountedOverAfterItsListingIsNotFollowed) {
   });
   if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
   EXPECT_EQ(got, "not followed | listed plain | listed");
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of many entries read in steps, as a worker reads it while others
+// examine what it has read: an entry read early keeps its place and its name
+// however many are read after it.
+TEST(ListFolder, EntriesReadEarlyStayWhereTheyAreWhileMoreAreRead) {
+  testsupport::TempTree t;
+  constexpr int kFiles = 20'000;
+  for (int i = 0; i < kFiles; ++i) t.file("f" + std::to_string(i), 0);
+  platform::FolderListing l;
+  ASSERT_EQ(platform::open_listing(t.path(), FolderPlace{}, l), ListOutcome::Listed);
+  ListOutcome read = ListOutcome::Listed;
+  ASSERT_TRUE(platform::read_names(l, read));
+  ASSERT_GT(platform::entry_count(l), 0u);
+  const platform::ListedName* early = &l.blocks[0]->entries[0];
+  const std::string name(platform::entry_name(*early));
+  while (platform::read_names(l, read)) {
+  }
+  EXPECT_EQ(read, ListOutcome::Listed);
+  EXPECT_EQ(platform::entry_count(l), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(&l.blocks[0]->entries[0], early);
+  EXPECT_EQ(platform::entry_name(*early), name);
+  platform::finish_folder(l, read);
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ bool is_mount_root(const struct statx& st, MountKey folder) {
   return mount_of(st) != folder;
 }
 
+// True when the link name in folder points at a folder (looked at without
+// mounting an automount point there, as the entries' own statx does), or
+// was removed since it was examined. A dangling link is neither.
+bool link_leads_to_folder_or_is_gone(int folder, const char* name) {
+  struct statx target;
+  if (statx(folder, name, AT_NO_AUTOMOUNT, STATX_TYPE, &target) == 0)
+    return S_ISDIR(target.stx_mode);
+  return errno == ENOENT && statx(folder, name, kEntryFlags, STATX_TYPE, &target) != 0 &&
+         errno == ENOENT;
+}
+
 // One more kept descriptor, when keeping has room for it.
 bool take_room(FolderKeeping& keeping) {
   if (keeping.kept.fetch_add(1) < keeping.most) return true;
@@ -130,8 +141,7 @@ int folders_to_keep(unsigned workers) {
 }
 
 ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out) {
-  out.names.clear();
-  out.entries.clear();
+  clear_listing(out);
   out.folder = -1;
   out.kept.reset();
   if (path.empty() || path.find('\0') != NativeString::npos) return ListOutcome::Unreadable;
@@ -170,25 +180,30 @@ bool read_names(FolderListing& out, ListOutcome& outcome) {
     if (got < 0 && errno != ENOENT) outcome = ListOutcome::Unreadable;
     return false;
   }
+  ListingBlock& block = add_block(out);
   for (ssize_t off = 0; off < got;) {
     const auto* d = reinterpret_cast<const dirent64*>(buffer + off);
     off += d->d_reclen;
     if (is_dot_or_dotdot(d->d_name)) continue;
-    ListedName e;
-    e.name_offset = static_cast<std::uint32_t>(out.names.size());
+    ListedName& e = block.entries[block.count++];
+    e = ListedName{};
+    e.name = block.names + block.name_units;
     e.name_size = static_cast<std::uint32_t>(std::strlen(d->d_name));
     e.is_dir = d->d_type == DT_DIR;  // until examined
     e.verdict = EntryVerdict::Unexamined;
-    out.names.append(d->d_name, e.name_size + 1);  // with its NUL, for examine_entries
-    out.entries.push_back(e);
+    // With its NUL, for examine_entries; a name and its NUL are shorter than
+    // its record, so the block has room.
+    std::memcpy(block.names + block.name_units, d->d_name, e.name_size + 1);
+    block.name_units += e.name_size + 1;
   }
   return true;
 }
 
-void examine_entries(FolderListing& out, std::size_t first, std::size_t last) {
+void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t first,
+                     std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
-    ListedName& e = out.entries[i];
-    const char* name = out.names.data() + e.name_offset;
+    ListedName& e = block.entries[i];
+    const char* name = e.name;
     e.seen = {out.mount, 0, 0};
     struct statx st;
     if (statx(out.folder, name, kEntryFlags, kEntryFields, &st) != 0) {
@@ -205,9 +220,7 @@ void examine_entries(FolderListing& out, std::size_t first, std::size_t last) {
       e.seen.mount = out.mount;
       if (is_mount_root(st, out.mount)) e.verdict = EntryVerdict::Drop;
     } else if (S_ISLNK(st.stx_mode)) {
-      struct stat target;
-      if (fstatat(out.folder, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
-        e.verdict = EntryVerdict::Drop;
+      if (link_leads_to_folder_or_is_gone(out.folder, name)) e.verdict = EntryVerdict::Drop;
       e.size = st.stx_size;
     } else {
       e.size = st.stx_size;
@@ -219,18 +232,22 @@ ListOutcome finish_folder(FolderListing& out, ListOutcome read, FolderKeeping* k
   if (read == ListOutcome::NotFollowed) {
     if (out.folder >= 0) close(out.folder);
     out.folder = -1;
-    out.names.clear();
-    out.entries.clear();
+    clear_listing(out);
     return read;
   }
   bool complete = read == ListOutcome::Listed;
   bool subfolders = false;
-  std::erase_if(out.entries, [&](const ListedName& e) {
-    if (e.verdict == EntryVerdict::Unexaminable) complete = false;
-    const bool drop = e.verdict == EntryVerdict::Drop;
-    subfolders = subfolders || (!drop && e.is_dir);
-    return drop;
-  });
+  for (std::size_t b = 0; b < out.used; ++b) {
+    ListingBlock& block = *out.blocks[b];
+    ListedName* const end = block.entries + block.count;
+    ListedName* const kept_end = std::remove_if(block.entries, end, [&](const ListedName& e) {
+      if (e.verdict == EntryVerdict::Unexaminable) complete = false;
+      const bool drop = e.verdict == EntryVerdict::Drop;
+      subfolders = subfolders || (!drop && e.is_dir);
+      return drop;
+    });
+    block.count = static_cast<std::size_t>(kept_end - block.entries);
+  }
   if (out.folder >= 0 && subfolders && keeping != nullptr && take_room(*keeping)) {
     auto kept = std::make_shared<KeptFolder>();
     kept->descriptor = out.folder;
@@ -247,7 +264,8 @@ ListOutcome list_folder(const NativeString& path, const FolderPlace& place, Fold
   ListOutcome read = open_listing(path, place, out);
   while (read == ListOutcome::Listed && read_names(out, read)) {
   }
-  examine_entries(out, 0, out.entries.size());
+  for (std::size_t b = 0; b < out.used; ++b)
+    examine_entries(out, *out.blocks[b], 0, out.blocks[b]->count);
   return finish_folder(out, read);
 }
 
