@@ -29,6 +29,7 @@ struct FolderIdentity {
   MountKey mount = kUnknownMount;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  bool untouched = false;  // may be opened leaving its access time as it is (owner or root)
 };
 
 // A listed folder's descriptor, kept open so that its subfolders are opened
@@ -106,6 +107,7 @@ struct FolderListing {
   std::size_t used = 0;
   int folder = -1;                 // POSIX, between the steps: the open folder
   MountKey mount = kUnknownMount;  // POSIX, between the steps: the folder's mount
+  std::int64_t user = -1;          // POSIX: the effective user, once asked
   // POSIX, after finish_folder: the folder kept open for its subfolders, or none.
   std::shared_ptr<const KeptFolder> kept;
 };

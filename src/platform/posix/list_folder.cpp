@@ -31,7 +31,7 @@ static_assert(kDirentBufferBytes / kSmallestDirent <= kMostNamesPerRead);
 // What is asked of every entry: its type, size and mount (the device comes
 // with every answer). AT_NO_AUTOMOUNT: an automount point is listed, not
 // mounted by looking at it.
-constexpr unsigned kEntryFields = STATX_TYPE | STATX_SIZE | STATX_MNT_ID | STATX_INO;
+constexpr unsigned kEntryFields = STATX_TYPE | STATX_SIZE | STATX_MNT_ID | STATX_INO | STATX_UID;
 constexpr int kEntryFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 // Opens a folder whatever the length of its path: a path too long for one
@@ -80,7 +80,7 @@ MountKey mount_of(const struct statx& st) {
 }
 
 FolderIdentity identity_of(const struct statx& st) {
-  return {mount_of(st), makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+  return {mount_of(st), makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, false};
 }
 
 bool same_folder(const FolderIdentity& a, const FolderIdentity& b) {
@@ -93,6 +93,18 @@ int open_at_place(const NativeString& path, const FolderPlace& place, int last_f
   if (place.parent != nullptr && place.name_at < path.size())
     return openat(place.parent->descriptor, path.c_str() + place.name_at, kOpenFlags | last_flags);
   return open_folder(path, last_flags);
+}
+
+// The same, leaving the folder's access time as it is where the system lets
+// this user (the folder's owner, or root): a scan only reads. Where it does
+// not after all (a user namespace), the folder is opened plainly.
+int open_untouched(const NativeString& path, const FolderPlace& place, int last_flags,
+                   bool untouched) {
+  if (untouched) {
+    const int fd = open_at_place(path, place, last_flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+  }
+  return open_at_place(path, place, last_flags);
 }
 
 // True when the answer is about the root of a mount other than folder's.
@@ -150,7 +162,8 @@ ListOutcome open_listing(const NativeString& path, const FolderPlace& place, Fol
   // A link higher up the path (when it is opened by path) leads to another
   // folder than the one listed, which the check below finds.
   const bool root = place.seen.mount == kUnknownMount;
-  const int fd = open_at_place(path, place, root ? 0 : O_NOFOLLOW);
+  if (out.user < 0) out.user = geteuid();
+  const int fd = open_untouched(path, place, root ? 0 : O_NOFOLLOW, root || place.seen.untouched);
   if (fd < 0) {
     // Gone since the listing, or no longer a folder: nothing unreadable.
     if (!root && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
@@ -218,6 +231,7 @@ void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t 
     if (e.is_dir) {
       e.seen = identity_of(st);
       e.seen.mount = out.mount;
+      e.seen.untouched = out.user == 0 || st.stx_uid == out.user;
       if (is_mount_root(st, out.mount)) e.verdict = EntryVerdict::Drop;
     } else if (S_ISLNK(st.stx_mode)) {
       if (link_leads_to_folder_or_is_gone(out.folder, name)) e.verdict = EntryVerdict::Drop;
