@@ -80,12 +80,14 @@ constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
 // One entry of a listing; its name lies in its block, which never moves.
 struct ListedName {
   const NativeChar* name = nullptr;  // not terminated on Windows; see entry_name
-  std::uint32_t name_size = 0;       // in native units
   std::uint64_t size = 0;            // bytes; 0 for folders
   FolderIdentity seen;               // a folder as seen here (POSIX)
+  std::uint32_t name_size = 0;       // in native units
   bool is_dir = false;
   EntryVerdict verdict = EntryVerdict::Keep;
 };
+// Small, since a large folder's entries are many (the fields are ordered so).
+static_assert(sizeof(ListedName) <= 56);
 
 // A stretch of a listing's entries with their names. Once filled, a block is
 // not written again until the listing is reused, except for the verdicts and
@@ -98,6 +100,11 @@ struct ListingBlock {
   std::size_t name_units = 0;    // units of names in use
   ListingBlock* next = nullptr;  // the block filled after this one, once there is one
 };
+#ifndef _WIN32
+// Below 128 KiB, where the C library would map every block on its own: a
+// folder of 200,000 files was listed half again as slowly with such blocks.
+static_assert(sizeof(ListingBlock) < (std::size_t{128} << 10));
+#endif
 
 // The entries of one folder in listing order, block after block. Reused from
 // folder to folder by a worker (blocks included), so that a scan in its

@@ -100,7 +100,7 @@ platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
   return platform::finish_folder(listing, read, &ctx.keeping);
 }
 
-bool help_examining(WorkerContext& ctx, std::unique_lock<std::mutex>& stack) {
+bool help_examining(WorkerContext& ctx, std::unique_lock<SpinMutex>& stack) {
   SharedExamining* job = nullptr;
   for (SharedExamining* j : ctx.examinings)
     if (j->next.load() < j->available.load()) job = j;

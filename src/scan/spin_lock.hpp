@@ -1,7 +1,11 @@
-// Taking one of the scan's locks: they are held for well under a microsecond,
-// so a worker that finds one taken tries again for a while before it sleeps;
-// sleeping and being woken cost both threads several microseconds.
+// The scan's locks: held for well under a microsecond, so a worker that finds
+// one taken spins for a while before it sleeps; sleeping and being woken cost
+// both threads several microseconds. A spinning worker only reads the lock
+// until it looks free, so that spinners do not fight over its cache line
+// with writes; only then does it try to take it.
 #pragma once
+
+#include <atomic>
 
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -9,7 +13,7 @@
 
 namespace scan {
 
-// Tries so many times before sleeping (a few microseconds in all).
+// Looks so many times before sleeping (a few microseconds in all).
 constexpr int kLockTries = 200;
 
 // Lets the other hardware thread of the core run while this one spins.
@@ -23,14 +27,32 @@ inline void spin_pause() {
 #endif
 }
 
-// Takes lock (a mutex or a unique_lock over one) as lock() does.
-template <class Lockable>
-void lock_spinning(Lockable& lock) {
-  for (int k = 0; k < kLockTries; ++k) {
-    if (lock.try_lock()) return;
-    spin_pause();
+// A lock (Lockable: lock, try_lock, unlock) that spins, reading, before it
+// sleeps on the system's wait for the lock word.
+class SpinMutex {
+ public:
+  bool try_lock() {
+    return state_.load(std::memory_order_relaxed) == kFree &&
+           state_.exchange(kHeld, std::memory_order_acquire) == kFree;
   }
-  lock.lock();
-}
+
+  void lock() {
+    for (int k = 0; k < kLockTries; ++k) {
+      if (try_lock()) return;
+      spin_pause();
+    }
+    // Marked as slept on, so that unlock knows to wake someone.
+    while (state_.exchange(kSleptOn, std::memory_order_acquire) != kFree)
+      state_.wait(kSleptOn, std::memory_order_relaxed);
+  }
+
+  void unlock() {
+    if (state_.exchange(kFree, std::memory_order_release) == kSleptOn) state_.notify_one();
+  }
+
+ private:
+  static constexpr int kFree = 0, kHeld = 1, kSleptOn = 2;
+  std::atomic<int> state_{kFree};
+};
 
 }  // namespace scan

@@ -13,7 +13,6 @@
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "scan/saturating.hpp"
-#include "scan/spin_lock.hpp"
 
 namespace scan {
 namespace {
@@ -48,8 +47,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
   std::vector<Node> children;
   std::vector<WorkItem> subfolders;
 
-  std::unique_lock stack(ctx.stack_lock, std::defer_lock);
-  lock_spinning(stack);
+  std::unique_lock stack(ctx.stack_lock);
   for (;;) {
     if (shared.cancel.load()) break;
     if (ctx.pending.load() == 0) break;
@@ -79,8 +77,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     NodeIndex base;
     std::span<std::byte> room;
     {
-      lock_spinning(ctx.arena_lock);
-      std::lock_guard nodes(ctx.arena_lock, std::adopt_lock);
+      std::lock_guard nodes(ctx.arena_lock);
       base = append_children(ctx.arena, item.node, children);
       room = room_to_prepare(ctx.arena, ctx.node_room);
     }
@@ -110,13 +107,16 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     });
     listing.kept.reset();
 
-    lock_spinning(stack);
+    stack.lock();
     ctx.pending.fetch_add(subfolders.size());
     for (WorkItem& sub : subfolders) ctx.work_stack.push_back(std::move(sub));
     ctx.pending.fetch_sub(1);
+    // Waiting workers are woken when there is work for them beyond the one
+    // folder this worker takes next, when the walk is done, or cancelled.
+    const bool wake_all = subfolders.size() > 1 || ctx.pending.load() == 0 || shared.cancel.load();
     stack.unlock();
-    ctx.wake.notify_all();
-    lock_spinning(stack);
+    if (wake_all) ctx.wake.notify_all();
+    stack.lock();
   }
   stack.unlock();
   ctx.wake.notify_all();

@@ -15,6 +15,7 @@
 #include "platform/list_folder.hpp"
 #include "platform/paths.hpp"
 #include "scan/scan.hpp"
+#include "scan/spin_lock.hpp"
 
 namespace scan {
 
@@ -60,15 +61,15 @@ struct NodeRoom {
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
   platform::FolderKeeping keeping;  // before the stack: items hold kept folders
-  std::mutex stack_lock;
+  SpinMutex stack_lock;
   std::vector<WorkItem> work_stack;  // last in, first out
   ScanShared& shared;
   // Folders queued or being listed; changed only under stack_lock.
   std::atomic<std::size_t> pending{1};
-  std::condition_variable wake;  // used with stack_lock
+  std::condition_variable_any wake;  // used with stack_lock
   // Large folders being examined with batches left to take; under stack_lock.
   std::vector<SharedExamining*> examinings;
-  std::mutex arena_lock;  // the node lock
+  SpinMutex arena_lock;  // the node lock
   NodeTree arena;
   NodeRoom node_room;  // under the node lock
 
@@ -84,7 +85,7 @@ platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
 // Called with the stack lock held (by stack) when the stack is empty: takes
 // batches of a large folder being examined, if one has any, and returns true
 // with the lock held again; false at once when there is nothing to help with.
-bool help_examining(WorkerContext& ctx, std::unique_lock<std::mutex>& stack);
+bool help_examining(WorkerContext& ctx, std::unique_lock<SpinMutex>& stack);
 
 // Runs one worker until no work is pending or the scan is cancelled. Names of
 // the entries it lists are kept in names, which must outlive the tree.

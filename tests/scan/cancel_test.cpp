@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "scan/spin_lock.hpp"
 #include "scan_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -99,4 +102,26 @@ TEST(Cancel, AbandonedScansFinishAndFreeThemselves) {
   // threads waited for, so that none is left when a later test forks
   // (ThreadSanitizer refuses threads in a child forked with several).
   for (std::thread& s : scan_threads) s.join();
+}
+
+// The scan's spinning lock keeps its holders apart: eight threads add to a
+// plain counter under it, with and without sleeping on it (ThreadSanitizer
+// checks the ordering too).
+TEST(SpinMutex, HoldersNeverOverlap) {
+  scan::SpinMutex lock;
+  std::uint64_t counter = 0;
+  constexpr int kThreads = 8, kRounds = 20000;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kRounds; ++i) {
+          std::lock_guard held(lock);
+          ++counter;
+          // Some holders stay long enough for others to sleep on the lock.
+          if ((i + t) % 1000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      });
+  }
+  EXPECT_EQ(counter, std::uint64_t{kThreads} * kRounds);
 }
