@@ -31,9 +31,13 @@ inline void spin_pause() {
 // sleeps on the system's wait for the lock word.
 class SpinMutex {
  public:
+  // Only ever from free to held: overwriting a sleeper's mark would leave
+  // it asleep when the lock is given back.
   bool try_lock() {
+    int expected = kFree;
     return state_.load(std::memory_order_relaxed) == kFree &&
-           state_.exchange(kHeld, std::memory_order_acquire) == kFree;
+           state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                          std::memory_order_relaxed);
   }
 
   void lock() {

@@ -217,7 +217,7 @@ void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t 
   for (std::size_t i = first; i < last; ++i) {
     ListedName& e = block.entries[i];
     const char* name = e.name;
-    e.seen = {out.mount, 0, 0};
+    e.seen = {out.mount, 0, 0, false};
     struct statx st;
     if (statx(out.folder, name, kEntryFlags, kEntryFields, &st) != 0) {
       // Vanished since the listing: left out. Listed but not examinable (a
