@@ -2,10 +2,13 @@
 // one taken spins for a while before it sleeps; sleeping and being woken cost
 // both threads several microseconds. A spinning worker only reads the lock
 // until it looks free, so that spinners do not fight over its cache line
-// with writes; only then does it try to take it.
+// with writes; only then does it try to take it. (No std::atomic wait:
+// where the system has no futex, the C++ library of this compiler can miss
+// a wake-up there.)
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -27,17 +30,15 @@ inline void spin_pause() {
 #endif
 }
 
-// A lock (Lockable: lock, try_lock, unlock) that spins, reading, before it
-// sleeps on the system's wait for the lock word.
+// A lock (Lockable: lock, try_lock, unlock) that spins, reading whether it
+// is held, before it sleeps on the system's mutex underneath. The flag is a
+// hint for spinners only; the mutex alone keeps holders apart.
 class SpinMutex {
  public:
-  // Only ever from free to held: overwriting a sleeper's mark would leave
-  // it asleep when the lock is given back.
   bool try_lock() {
-    int expected = kFree;
-    return state_.load(std::memory_order_relaxed) == kFree &&
-           state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
-                                          std::memory_order_relaxed);
+    if (held_.load(std::memory_order_relaxed) || !mutex_.try_lock()) return false;
+    held_.store(true, std::memory_order_relaxed);
+    return true;
   }
 
   void lock() {
@@ -45,18 +46,18 @@ class SpinMutex {
       if (try_lock()) return;
       spin_pause();
     }
-    // Marked as slept on, so that unlock knows to wake someone.
-    while (state_.exchange(kSleptOn, std::memory_order_acquire) != kFree)
-      state_.wait(kSleptOn, std::memory_order_relaxed);
+    mutex_.lock();
+    held_.store(true, std::memory_order_relaxed);
   }
 
   void unlock() {
-    if (state_.exchange(kFree, std::memory_order_release) == kSleptOn) state_.notify_one();
+    held_.store(false, std::memory_order_relaxed);
+    mutex_.unlock();
   }
 
  private:
-  static constexpr int kFree = 0, kHeld = 1, kSleptOn = 2;
-  std::atomic<int> state_{kFree};
+  std::mutex mutex_;
+  std::atomic<bool> held_{false};
 };
 
 }  // namespace scan
