@@ -28,6 +28,7 @@ struct MountEntry {
   std::string fs_root;          // the folder of its filesystem seen there ("/", "/@home")
   std::string fs_type;          // "ext4", "nfs4", "fuse.sshfs"
   std::string source;           // "/dev/sda1", "server:/export", escapes undone
+  std::string subvolume;        // btrfs: the subvol= of its options ("/@home"), else empty
   std::uint32_t dev_major = 0;  // the device number the kernel gives the mount
   std::uint32_t dev_minor = 0;
 };
@@ -76,8 +77,10 @@ std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts);
 // One mount per (device, filesystem root) at its shortest mount path (the
 // first in byte order among equals), and none whose filesystem root lies
 // inside the root of another kept mount of the same device (a bind mount of
-// a subfolder shows nothing its volume does not). So btrfs subvolumes @ on /
-// and @home on /home are two volumes. Sorted by mount path in byte order.
+// a subfolder shows nothing its volume does not), unless it is a btrfs
+// subvolume's own mount (its root is its subvolume). So btrfs subvolumes @
+// on / and @home on /home, and the top level mounted anywhere, are three
+// volumes. Sorted by mount path in byte order.
 std::vector<MountEntry> one_per_filesystem_root(std::vector<MountEntry> mounts);
 
 // Tells whether a mount path is a folder (a file bind-mounted into a

@@ -6,8 +6,10 @@
 // folders, mounted volumes) are left out of the listing altogether.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/paths.hpp"
@@ -21,6 +23,47 @@ using MountKey = std::uint64_t;
 // The mount of a folder nobody has seen yet: the scan root.
 constexpr MountKey kUnknownMount = ~MountKey{0};
 
+// A folder as a listing saw it (POSIX): its mount, device and inode. A
+// folder opened later must still be this one.
+struct FolderIdentity {
+  MountKey mount = kUnknownMount;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool untouched = false;  // may be opened leaving its access time as it is (owner or root)
+};
+
+// A listed folder's descriptor, kept open so that its subfolders are opened
+// relative to it (POSIX): no path is walked again from the top, and no link
+// swapped in above a subfolder leads the scan elsewhere. Closed with its last
+// reference.
+struct KeptFolder {
+  int descriptor = -1;
+  std::atomic<int>* kept = nullptr;  // FolderKeeping::kept, counted down on close
+  KeptFolder() = default;
+  KeptFolder(const KeptFolder&) = delete;
+  KeptFolder& operator=(const KeptFolder&) = delete;
+  ~KeptFolder();
+};
+
+// How many folder descriptors a scan may keep open at once, out of what the
+// process may open: the rest stays free for the listings themselves and for
+// the program's other threads. Where the limit is low nothing is kept and
+// every folder is opened by its path (and checked against its identity).
+struct FolderKeeping {
+  std::atomic<int> kept{0};
+  int most = 0;
+};
+
+// The number of descriptors a scan with so many workers may keep (0 on Windows).
+int folders_to_keep(unsigned workers);
+
+// Where a folder is opened: relative to its open parent, else by its path.
+struct FolderPlace {
+  std::shared_ptr<const KeptFolder> parent;  // none: by the whole path
+  std::size_t name_at = 0;                   // start of the folder's own name in its path
+  FolderIdentity seen;                       // mount kUnknownMount: the scan root
+};
+
 // What examining an entry found (POSIX; see examine_entries).
 enum class EntryVerdict : std::uint8_t {
   Unexamined,
@@ -29,34 +72,77 @@ enum class EntryVerdict : std::uint8_t {
   Unexaminable,  // kept as the listing typed it, at size 0; the folder is not fully readable
 };
 
-// One entry of a listing; its name lies in FolderListing::names.
+// Most entries, and most units of names, that one block of a listing holds
+// (on POSIX: what one read of the folder can give).
+constexpr std::size_t kMostNamesPerRead = 1536;
+constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
+
+// One entry of a listing; its name lies in its block, which never moves.
 struct ListedName {
-  std::uint32_t name_offset = 0;   // in native units
-  std::uint32_t name_size = 0;     // in native units
-  std::uint64_t size = 0;          // bytes; 0 for folders
-  MountKey mount = kUnknownMount;  // a folder's mount as seen here (POSIX)
+  const NativeChar* name = nullptr;  // not terminated on Windows; see entry_name
+  std::uint64_t size = 0;            // bytes; 0 for folders
+  FolderIdentity seen;               // a folder as seen here (POSIX)
+  std::uint32_t name_size = 0;       // in native units
   bool is_dir = false;
   EntryVerdict verdict = EntryVerdict::Keep;
 };
+// Small, since a large folder's entries are many (the fields are ordered so).
+static_assert(sizeof(ListedName) <= 56);
 
-// The entries of one folder in listing order. Reused from folder to folder by
-// a worker, so that a scan in its steady state allocates nothing per folder.
+// A stretch of a listing's entries with their names. Once filled, a block is
+// not written again until the listing is reused, except for the verdicts and
+// sizes examining gives its entries, and its entries never move: other
+// threads may examine them while later blocks are read.
+struct ListingBlock {
+  ListedName entries[kMostNamesPerRead];
+  NativeChar names[kMostNameUnitsPerRead];
+  std::size_t count = 0;         // entries in use
+  std::size_t name_units = 0;    // units of names in use
+  ListingBlock* next = nullptr;  // the block filled after this one, once there is one
+};
+#ifndef _WIN32
+// Below 128 KiB, where the C library would map every block on its own: a
+// folder of 200,000 files was listed half again as slowly with such blocks.
+static_assert(sizeof(ListingBlock) < (std::size_t{128} << 10));
+#endif
+
+// The entries of one folder in listing order, block after block. Reused from
+// folder to folder by a worker (blocks included), so that a scan in its
+// steady state allocates nothing per folder.
 struct FolderListing {
-  NativeString names;  // all names, back to back
-  std::vector<ListedName> entries;
+  std::vector<std::unique_ptr<ListingBlock>> blocks;  // the first `used` hold this folder
+  std::size_t used = 0;
   int folder = -1;                 // POSIX, between the steps: the open folder
   MountKey mount = kUnknownMount;  // POSIX, between the steps: the folder's mount
+  std::int64_t user = -1;          // POSIX: the effective user, once asked
+  // POSIX, after finish_folder: the folder kept open for its subfolders, or none.
+  std::shared_ptr<const KeptFolder> kept;
 };
 
-inline NativeView entry_name(const FolderListing& l, const ListedName& e) {
-  return NativeView(l.names).substr(e.name_offset, e.name_size);
+inline NativeView entry_name(const ListedName& e) { return NativeView(e.name, e.name_size); }
+
+// The number of entries in the listing.
+std::size_t entry_count(const FolderListing& l);
+
+// Calls fn with every entry of the listing, in order.
+template <class Fn>
+void for_each_entry(const FolderListing& l, Fn&& fn) {
+  for (std::size_t b = 0; b < l.used; ++b)
+    for (std::size_t i = 0; i < l.blocks[b]->count; ++i) fn(l.blocks[b]->entries[i]);
 }
+
+// Empties the listing (its blocks are kept for the next folder).
+void clear_listing(FolderListing& l);
+
+// A fresh block at the end of the listing, linked from the one before.
+ListingBlock& add_block(FolderListing& l);
 
 // How listing a folder went.
 enum class ListOutcome {
   Listed,       // every entry is in the listing; an empty folder is listed too
   Unreadable,   // could not be opened (no entries), or broke off (entries so far)
-  NotFollowed,  // no longer the folder its parent listed: now a link or a mount
+  NotFollowed,  // no longer the folder its parent listed: gone, or now a link,
+                // a file, a mount or another folder
 };
 
 // Replaces out's contents by the entries of the folder at path ("." and ".."
@@ -67,18 +153,20 @@ enum class ListOutcome {
 // an unmounted btrfs subvolume is an ordinary folder) are left out; other
 // non-folders are files at their lstat size; an entry that vanished before it
 // could be examined is left out. Paths longer than PATH_MAX are listed too.
-// mount is the folder's mount as its parent's listing reported it
-// (ListedName::mount): the folder is opened without following a link and must
-// still lie on that mount and not be a mount's root, else nothing is listed
-// and the outcome is NotFollowed. kUnknownMount for the scan root, which may
-// be reached through a link and lie on any mount.
+// place.seen is the folder as its parent's listing reported it
+// (ListedName::seen): the folder is opened relative to place.parent when
+// given (by its name at place.name_at in path), else by path, following no
+// link at its end, and must still be that folder on that mount and no
+// mount's root, else nothing is listed and the outcome is NotFollowed (also
+// when it no longer exists). A default place is the scan root, which may be
+// reached through a link, lie on any mount, and is unreadable when missing.
 //
 // Windows: FindFirstFileExW over the folder joined with "*" (with the "\\?\"
 // form where the path needs it, so any depth works); a folder with the
 // reparse-point attribute is left out, an offline or recall-on-access file
-// counts with size 0; "not found" is an empty, readable folder. mount is not
+// counts with size 0; "not found" is an empty, readable folder. place is not
 // used and the outcome is never NotFollowed.
-ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out);
+ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out);
 
 // ---------------------------------------------------------------------------
 // The same in steps, so that several threads can share the examining of one
@@ -94,30 +182,28 @@ constexpr bool kListingNeedsExamining = false;
 constexpr bool kListingNeedsExamining = true;
 #endif
 
-// Most entries, and most units of names, that one read_names call appends.
-constexpr std::size_t kMostNamesPerRead = 1536;
-constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
-
 // Step 1: opens the folder (list_folder says what is not followed). Listed
 // when its names can now be read, else the final outcome with out empty.
 // Windows: reads every name already.
-ListOutcome open_listing(const NativeString& path, MountKey mount, FolderListing& out);
+ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out);
 
-// Step 2: appends the next names, as many as one system call gives (within
-// the bounds above), as entries still to be examined. True while more may
-// follow; false once all are read, or when the listing broke off (outcome is
-// then Unreadable; the entries read so far stay). While it runs, other threads
-// may examine the entries appended before, if out.entries and out.names had
-// room for the bounds above (then nothing moves).
+// Step 2: appends the next names, as many as one system call gives, as a
+// new block of entries still to be examined. True while more may follow;
+// false once all are read, or when the listing broke off (outcome is then
+// Unreadable; the entries read so far stay). While it runs, other threads
+// may examine the blocks filled before.
 bool read_names(FolderListing& out, ListOutcome& outcome);
 
-// Step 3: examines entries [first, last) of out. Calls over disjoint ranges
-// may run on different threads at the same time. Windows: nothing to do.
-void examine_entries(FolderListing& out, std::size_t first, std::size_t last);
+// Step 3: examines entries [first, last) of one block of out. Calls over
+// disjoint ranges may run on different threads at the same time, also
+// while read_names adds blocks. Windows: nothing to do.
+void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t first,
+                     std::size_t last);
 
 // Step 4: leaves out what examining dropped, keeping the listing order, and
-// closes the folder. Returns the outcome of the whole listing, given the
-// outcome of the reading.
-ListOutcome finish_folder(FolderListing& out, ListOutcome read);
+// closes the folder, or keeps it open in out.kept when it has subfolders and
+// keeping (when given) has room. Returns the outcome of the whole listing,
+// given the outcome of the reading.
+ListOutcome finish_folder(FolderListing& out, ListOutcome read, FolderKeeping* keeping = nullptr);
 
 }  // namespace platform

@@ -123,6 +123,28 @@ bool parse_device(std::string_view field, std::uint32_t& major, std::uint32_t& m
          b.ptr == end;
 }
 
+// The value of the subvol= option among a mount's comma-separated options,
+// with the leading "/" older kernels leave out; empty when there is none.
+std::string subvolume_option(std::string_view options) {
+  constexpr std::string_view kKey = "subvol=";
+  while (!options.empty()) {
+    const std::size_t comma = std::min(options.find(','), options.size());
+    const std::string_view option = options.substr(0, comma);
+    if (option.starts_with(kKey)) {
+      std::string value = unescape_octal(option.substr(kKey.size()));
+      if (!value.starts_with('/')) value.insert(value.begin(), '/');
+      return value;
+    }
+    options.remove_prefix(std::min(comma + 1, options.size()));
+  }
+  return {};
+}
+
+// True for a mount of a btrfs subvolume's own root, not of a folder inside it.
+bool is_subvolume_root(const MountEntry& m) {
+  return !m.subvolume.empty() && m.fs_root == m.subvolume;
+}
+
 // True when folder lies strictly inside outer (both absolute, "/"-separated).
 bool lies_inside(std::string_view folder, std::string_view outer) {
   if (folder == outer) return false;
@@ -164,6 +186,7 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   }
   const std::string_view type = next_field(line, pos);
   const std::string_view source = next_field(line, pos);
+  const std::string_view super_options = next_field(line, pos);
 
   MountEntry entry;
   if (type.empty() || mount_point.empty() || fs_root.empty() ||
@@ -174,6 +197,7 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   entry.fs_root = unescape_octal(fs_root);
   entry.fs_type = unescape_octal(type);
   entry.source = unescape_octal(source);
+  if (entry.fs_type == "btrfs") entry.subvolume = subvolume_option(super_options);
   return entry;
 }
 
@@ -236,6 +260,7 @@ std::vector<MountEntry> one_per_filesystem_root(std::vector<MountEntry> mounts) 
   std::vector<MountEntry> out;
   for (const MountEntry& m : shortest) {
     const bool covered =
+        !is_subvolume_root(m) &&
         std::any_of(shortest.begin(), shortest.end(), [&](const MountEntry& other) {
           return &other != &m && other.dev_major == m.dev_major && other.dev_minor == m.dev_minor &&
                  lies_inside(m.fs_root, other.fs_root);

@@ -19,6 +19,20 @@ unsigned processor_count();
 // such call (Linux before 5.14, Windows).
 void populate_memory(void* memory, std::size_t bytes);
 
+// Address space of bytes that nothing else will take, none of it usable
+// yet; nullptr when the system refuses. Memory in it never moves.
+void* reserve_address_space(std::size_t bytes);
+
+// Makes [memory, memory + bytes) of a reservation usable, zero-filled until
+// written (whole pages; memory page-aligned); false when the system refuses.
+bool commit_memory(void* memory, std::size_t bytes);
+
+// Gives a whole reservation back.
+void release_address_space(void* memory, std::size_t bytes);
+
+// The machine's physical memory in bytes; 0 when the system does not say.
+std::uint64_t physical_memory_bytes();
+
 // The temporary folder the system names (TMPDIR, else /tmp, on POSIX;
 // GetTempPathW on Windows), whether or not it exists.
 std::filesystem::path temp_folder();

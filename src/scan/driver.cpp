@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/list_folder.hpp"
 #include "platform/system.hpp"
 #include "scan/scan.hpp"
 #include "scan/worker.hpp"
@@ -23,9 +24,9 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
   const Clock::time_point start = Clock::now();
 
   WorkerContext ctx(shared);
+  ctx.keeping.most = platform::folders_to_keep(std::max(workers, 1u));
   add_root(ctx.arena, platform::root_name(path));
-  ctx.arena.items.reserve(1 << 20);
-  ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path)});
+  ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path), {}});
 
   std::vector<NameStore> names(std::max(workers, 1u));
   {

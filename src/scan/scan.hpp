@@ -58,12 +58,49 @@ std::string_view keep_name(NameStore& store, std::string_view text);
 // Moves every chunk of from into into (pointers into them stay valid).
 void adopt_names(NameStore& into, NameStore&& from);
 
+// Nodes in storage that never moves: a reservation of address space as large
+// as the machine's memory, committed as it fills. A pointer into it stays
+// good while others append, and growing copies nothing. Running out of the
+// reservation, or of memory, ends the process as a failed allocation does.
+class NodeVector {
+ public:
+  NodeVector() = default;
+  NodeVector(const NodeVector& other);
+  NodeVector& operator=(const NodeVector& other);
+  NodeVector(NodeVector&& other) noexcept;
+  NodeVector& operator=(NodeVector&& other) noexcept;
+  ~NodeVector();
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Nodes that fit before more memory must be committed.
+  std::size_t committed() const { return committed_; }
+  Node* data() { return nodes_; }
+  const Node* data() const { return nodes_; }
+  Node& operator[](std::size_t i) { return nodes_[i]; }
+  const Node& operator[](std::size_t i) const { return nodes_[i]; }
+  Node* begin() { return nodes_; }
+  Node* end() { return nodes_ + size_; }
+  const Node* begin() const { return nodes_; }
+  const Node* end() const { return nodes_ + size_; }
+
+  void clear() { size_ = 0; }
+  void push_back(const Node& node) { append({&node, 1}); }
+  void append(std::span<const Node> nodes);
+
+ private:
+  Node* nodes_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t committed_ = 0;  // nodes
+  std::size_t reserved_ = 0;   // nodes
+};
+
 // The nodes of one scan. The entries of one folder take consecutive indices
 // [first_child, first_child + child_count); child_order holds, at those same
 // positions, the folder's children as they are to be shown (listing order
 // while the scan runs, largest first once it is finished).
 struct NodeTree {
-  std::vector<Node> items;
+  NodeVector items;
   std::vector<NodeIndex> child_order;
   NameStore names;
 
@@ -105,7 +142,7 @@ NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const List
 void roll_up(NodeTree& tree);
 
 // Orders one folder's children by size, largest first; equal sizes in any order.
-void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node>& nodes);
+void sort_children_by_size(std::span<NodeIndex> children, std::span<const Node> nodes);
 
 // Sets up child_order and sorts every folder's children, on up to threads
 // threads at once (each takes the folders of the next stretch of nodes).

@@ -1,6 +1,6 @@
 // Listing one folder, and sharing the examining of a large one: the worker
-// that lists it publishes the entries read so far, and idle workers take
-// batches of them. The examining lock of a folder is never taken together
+// that lists it publishes each block of entries once it is filled, and idle
+// workers take batches of them. The examining lock of a folder is never taken together
 // with the stack lock; the lister takes the stack lock empty-handed after
 // publishing, so that a worker about to wait either sees the new entries or
 // is woken by the notification that follows.
@@ -15,14 +15,21 @@ namespace {
 void examine_batches(SharedExamining& job) {
   std::unique_lock lock(job.lock);
   for (;;) {
-    const std::size_t first = job.next.load();
-    const std::size_t available = job.available.load();
-    if (first >= available) return;
-    const std::size_t last = std::min(first + kExamineBatch, available);
-    job.next.store(last);
+    platform::ListingBlock* block = job.handing;
+    if (block == nullptr) return;
+    if (job.handing_at == block->count) {
+      if (block == job.last) return;  // the next one is not filled yet
+      job.handing = block->next;
+      job.handing_at = 0;
+      continue;
+    }
+    const std::size_t first = job.handing_at;
+    const std::size_t last = std::min(first + kExamineBatch, block->count);
+    job.handing_at = last;
+    job.next.fetch_add(last - first);
     ++job.in_flight;
     lock.unlock();
-    platform::examine_entries(*job.listing, first, last);
+    platform::examine_entries(*job.listing, *block, first, last);
     lock.lock();
     --job.in_flight;
     job.examined += last - first;
@@ -30,56 +37,55 @@ void examine_batches(SharedExamining& job) {
   }
 }
 
-// Makes entries [0, count) available and wakes idle workers.
-void publish(WorkerContext& ctx, SharedExamining& job, std::size_t count) {
+// Makes the listing's blocks from published on available and wakes idle
+// workers; returns the number of blocks now published.
+std::size_t publish(WorkerContext& ctx, SharedExamining& job,
+                    const platform::FolderListing& listing, std::size_t published) {
   {
     std::lock_guard lock(job.lock);
-    job.available.store(count);
+    for (; published < listing.used; ++published) {
+      platform::ListingBlock* block = listing.blocks[published].get();
+      if (job.handing == nullptr) job.handing = block;
+      job.last = block;
+      job.available.fetch_add(block->count);
+    }
   }
   { std::lock_guard stack(ctx.stack_lock); }
   ctx.wake.notify_all();
+  return published;
 }
 
-// Gives the listing room for one more read_names call. When it has none,
-// handing out stops and the batches under way are waited for first, since
-// growing moves the entries.
-void make_room(SharedExamining& job) {
-  platform::FolderListing& l = *job.listing;
-  if (l.entries.capacity() - l.entries.size() >= platform::kMostNamesPerRead &&
-      l.names.capacity() - l.names.size() >= platform::kMostNameUnitsPerRead)
-    return;
-  std::unique_lock lock(job.lock);
-  job.available.store(job.next.load());
-  job.done.wait(lock, [&] { return job.in_flight == 0; });
-  l.entries.reserve(2 * l.entries.size() + platform::kMostNamesPerRead);
-  l.names.reserve(2 * l.names.size() + platform::kMostNameUnitsPerRead);
+void examine_all(platform::FolderListing& listing) {
+  for (std::size_t b = 0; b < listing.used; ++b)
+    platform::examine_entries(listing, *listing.blocks[b], 0, listing.blocks[b]->count);
 }
 
 }  // namespace
 
-platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
+platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
                                 platform::FolderListing& listing) {
-  platform::ListOutcome read = platform::open_listing(item.path, item.mount, listing);
+  platform::ListOutcome read = platform::open_listing(item.path, item.place, listing);
+  item.place.parent.reset();
   SharedExamining job;
   job.listing = &listing;
   bool shared = false;
+  std::size_t published = 0;
+  std::size_t entries = 0;
   while (read == platform::ListOutcome::Listed) {
-    if (shared) make_room(job);
     if (!platform::read_names(listing, read)) break;
-    if (!shared && platform::kListingNeedsExamining &&
-        listing.entries.size() >= kShareExaminingFrom) {
-      make_room(job);  // before anyone can look
+    entries += listing.blocks[listing.used - 1]->count;
+    if (!shared && platform::kListingNeedsExamining && entries >= kShareExaminingFrom) {
       std::lock_guard stack(ctx.stack_lock);
       ctx.examinings.push_back(&job);
       shared = true;
     }
-    if (shared) publish(ctx, job, listing.entries.size());
+    if (shared) published = publish(ctx, job, listing, published);
   }
   if (!shared) {
-    platform::examine_entries(listing, 0, listing.entries.size());
-    return platform::finish_folder(listing, read);
+    examine_all(listing);
+    return platform::finish_folder(listing, read, &ctx.keeping);
   }
-  publish(ctx, job, listing.entries.size());
+  publish(ctx, job, listing, published);
   examine_batches(job);
   {
     std::lock_guard stack(ctx.stack_lock);  // from now on nobody joins
@@ -88,14 +94,13 @@ platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
   {
     std::unique_lock lock(job.lock);
     job.done.wait(lock, [&] {
-      return job.examined == listing.entries.size() && job.in_flight == 0 &&
-             job.helpers.load() == 0;
+      return job.examined == entries && job.in_flight == 0 && job.helpers.load() == 0;
     });
   }
-  return platform::finish_folder(listing, read);
+  return platform::finish_folder(listing, read, &ctx.keeping);
 }
 
-bool help_examining(WorkerContext& ctx, std::unique_lock<std::mutex>& stack) {
+bool help_examining(WorkerContext& ctx, std::unique_lock<SpinMutex>& stack) {
   SharedExamining* job = nullptr;
   for (SharedExamining* j : ctx.examinings)
     if (j->next.load() < j->available.load()) job = j;

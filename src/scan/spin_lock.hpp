@@ -1,7 +1,14 @@
-// Taking one of the scan's locks: they are held for well under a microsecond,
-// so a worker that finds one taken tries again for a while before it sleeps;
-// sleeping and being woken cost both threads several microseconds.
+// The scan's locks: held for well under a microsecond, so a worker that finds
+// one taken spins for a while before it sleeps; sleeping and being woken cost
+// both threads several microseconds. A spinning worker only reads the lock
+// until it looks free, so that spinners do not fight over its cache line
+// with writes; only then does it try to take it. (No std::atomic wait:
+// where the system has no futex, the C++ library of this compiler can miss
+// a wake-up there.)
 #pragma once
+
+#include <atomic>
+#include <mutex>
 
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -9,7 +16,7 @@
 
 namespace scan {
 
-// Tries so many times before sleeping (a few microseconds in all).
+// Looks so many times before sleeping (a few microseconds in all).
 constexpr int kLockTries = 200;
 
 // Lets the other hardware thread of the core run while this one spins.
@@ -23,14 +30,34 @@ inline void spin_pause() {
 #endif
 }
 
-// Takes lock (a mutex or a unique_lock over one) as lock() does.
-template <class Lockable>
-void lock_spinning(Lockable& lock) {
-  for (int k = 0; k < kLockTries; ++k) {
-    if (lock.try_lock()) return;
-    spin_pause();
+// A lock (Lockable: lock, try_lock, unlock) that spins, reading whether it
+// is held, before it sleeps on the system's mutex underneath. The flag is a
+// hint for spinners only; the mutex alone keeps holders apart.
+class SpinMutex {
+ public:
+  bool try_lock() {
+    if (held_.load(std::memory_order_relaxed) || !mutex_.try_lock()) return false;
+    held_.store(true, std::memory_order_relaxed);
+    return true;
   }
-  lock.lock();
-}
+
+  void lock() {
+    for (int k = 0; k < kLockTries; ++k) {
+      if (try_lock()) return;
+      spin_pause();
+    }
+    mutex_.lock();
+    held_.store(true, std::memory_order_relaxed);
+  }
+
+  void unlock() {
+    held_.store(false, std::memory_order_relaxed);
+    mutex_.unlock();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<bool> held_{false};
+};
 
 }  // namespace scan

@@ -86,7 +86,7 @@ NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const Node
     die_broken_invariant("more nodes than an index can name");
   tree.items[folder].first_child = static_cast<std::uint32_t>(base);
   tree.items[folder].child_count = static_cast<std::uint32_t>(children.size());
-  tree.items.insert(tree.items.end(), children.begin(), children.end());
+  tree.items.append(children);
   return static_cast<NodeIndex>(base);
 }
 
@@ -107,7 +107,7 @@ void roll_up(NodeTree& tree) {
   }
 }
 
-void sort_children_by_size(std::span<NodeIndex> children, const std::vector<Node>& nodes) {
+void sort_children_by_size(std::span<NodeIndex> children, std::span<const Node> nodes) {
   if (children.size() < kKeyedSortFrom) {
     std::sort(children.begin(), children.end(),
               [&](NodeIndex a, NodeIndex b) { return nodes[a].size > nodes[b].size; });
@@ -138,7 +138,7 @@ void sort_tree(NodeTree& tree, unsigned threads) {
         const Node& n = tree.items[i];
         if (n.child_count < 2) continue;
         sort_children_by_size(std::span(tree.child_order).subspan(n.first_child, n.child_count),
-                              tree.items);
+                              {tree.items.data(), tree.items.size()});
       }
     }
   };

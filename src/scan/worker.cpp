@@ -13,7 +13,6 @@
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "scan/saturating.hpp"
-#include "scan/spin_lock.hpp"
 
 namespace scan {
 namespace {
@@ -28,12 +27,13 @@ std::string_view keep_entry_name(NameStore& names, platform::NativeView raw) {
 
 // Under the node lock: the stretch of the node vector to fault in next, once
 // the appends come within a step of what is ready; empty when none is due.
+// The vector's storage never moves, so the stretch stays its own once the
+// lock is released.
 std::span<std::byte> room_to_prepare(NodeTree& arena, NodeRoom& room) {
-  if (arena.items.data() != room.data) room = {arena.items.data(), 0};  // moved: start over
   const std::size_t used = arena.items.size() * sizeof(Node);
   if (used + kNodeRoomStep <= room.ready) return {};
   const std::size_t from = std::max(used, room.ready);
-  const std::size_t to = std::min(arena.items.capacity() * sizeof(Node), used + 2 * kNodeRoomStep);
+  const std::size_t to = std::min(arena.items.committed() * sizeof(Node), used + 2 * kNodeRoomStep);
   if (to <= from) return {};
   room.ready = to;
   return {reinterpret_cast<std::byte*>(arena.items.data()) + from, to - from};
@@ -47,8 +47,7 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
   std::vector<Node> children;
   std::vector<WorkItem> subfolders;
 
-  std::unique_lock stack(ctx.stack_lock, std::defer_lock);
-  lock_spinning(stack);
+  std::unique_lock stack(ctx.stack_lock);
   for (;;) {
     if (shared.cancel.load()) break;
     if (ctx.pending.load() == 0) break;
@@ -66,32 +65,29 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     children.clear();
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
-    for (const platform::ListedName& e : listing.entries) {
+    platform::for_each_entry(listing, [&](const platform::ListedName& e) {
       children.push_back(child_node(
-          {keep_entry_name(names, platform::entry_name(listing, e)), e.size, e.is_dir}, item.node));
+          {keep_entry_name(names, platform::entry_name(e)), e.size, e.is_dir}, item.node));
       if (!e.is_dir) {
         ++files;
         bytes = add_saturating(bytes, e.size);
       }
-    }
+    });
 
     NodeIndex base;
     std::span<std::byte> room;
     {
-      lock_spinning(ctx.arena_lock);
-      std::lock_guard nodes(ctx.arena_lock, std::adopt_lock);
+      std::lock_guard nodes(ctx.arena_lock);
       base = append_children(ctx.arena, item.node, children);
       room = room_to_prepare(ctx.arena, ctx.node_room);
     }
-    // Should the vector move meanwhile, this touches memory it let go of,
-    // which changes nothing there either.
     platform::populate_memory(room.data(), room.size());
 
     add_saturating(shared.files, files);
     add_saturating(shared.bytes, bytes);
-    // A folder swapped for a link or a mount since its parent's listing stays
-    // an empty node and is no folder of this tree.
-    if (outcome != platform::ListOutcome::NotFollowed) shared.folders.fetch_add(1);
+    // Also a folder gone, or swapped for a link or a mount, since its
+    // parent's listing: it stays an empty folder of the tree.
+    shared.folders.fetch_add(1);
 
     if (shared.current_folder_lock.try_lock()) {
       shared.current_folder = platform::text_from_native(item.path);
@@ -99,21 +95,28 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     }
 
     subfolders.clear();
-    for (std::size_t k = 0; k < listing.entries.size(); ++k) {
-      const platform::ListedName& e = listing.entries[k];
-      if (!e.is_dir) continue;
-      WorkItem sub{static_cast<NodeIndex>(base + k), item.path, e.mount};
-      platform::join_native(sub.path, platform::entry_name(listing, e));
+    NodeIndex index = base;
+    platform::for_each_entry(listing, [&](const platform::ListedName& e) {
+      const NodeIndex at = index++;
+      if (!e.is_dir) return;
+      const platform::NativeView name = platform::entry_name(e);
+      WorkItem sub{at, item.path, {listing.kept, 0, e.seen}};
+      platform::join_native(sub.path, name);
+      sub.place.name_at = sub.path.size() - name.size();
       subfolders.push_back(std::move(sub));
-    }
+    });
+    listing.kept.reset();
 
-    lock_spinning(stack);
+    stack.lock();
     ctx.pending.fetch_add(subfolders.size());
     for (WorkItem& sub : subfolders) ctx.work_stack.push_back(std::move(sub));
     ctx.pending.fetch_sub(1);
+    // Waiting workers are woken when there is work for them beyond the one
+    // folder this worker takes next, when the walk is done, or cancelled.
+    const bool wake_all = subfolders.size() > 1 || ctx.pending.load() == 0 || shared.cancel.load();
     stack.unlock();
-    ctx.wake.notify_all();
-    lock_spinning(stack);
+    if (wake_all) ctx.wake.notify_all();
+    stack.lock();
   }
   stack.unlock();
   ctx.wake.notify_all();

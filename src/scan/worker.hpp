@@ -15,30 +15,35 @@
 #include "platform/list_folder.hpp"
 #include "platform/paths.hpp"
 #include "scan/scan.hpp"
+#include "scan/spin_lock.hpp"
 
 namespace scan {
 
 // A folder waiting to be listed.
 struct WorkItem {
   NodeIndex node = 0;
-  platform::NativeString path;                         // the system's own form, never converted
-  platform::MountKey mount = platform::kUnknownMount;  // as the parent's listing saw it
+  platform::NativeString path;  // the system's own form, never converted
+  platform::FolderPlace place;  // its open parent and itself as the parent's listing saw it
 };
 
 // A large folder whose entries several workers examine at once (on Linux a
 // metadata call each, most of a scan's time): the worker listing it hands
-// out batches while it still reads names, and workers with no folder to list
-// take them. next and available change under lock and are read without it
-// as hints.
+// out batches of each block of entries it has read while it reads the next,
+// and workers with no folder to list take them. Blocks never move, and are
+// handed out only once they are filled. next and available change under
+// lock and are read without it as hints.
 struct SharedExamining {
-  platform::FolderListing* listing = nullptr;
+  const platform::FolderListing* listing = nullptr;
   std::mutex lock;  // the examining lock, with done
   std::condition_variable done;
-  std::atomic<std::size_t> next{0};       // first entry not yet handed out
-  std::atomic<std::size_t> available{0};  // entries that may be handed out
-  std::size_t in_flight = 0;              // batches being examined; under lock
-  std::size_t examined = 0;               // entries examined; under lock
-  std::atomic<unsigned> helpers{0};       // joined under the stack lock, left under lock
+  std::atomic<std::size_t> next{0};           // entries handed out
+  std::atomic<std::size_t> available{0};      // entries that may be handed out
+  platform::ListingBlock* handing = nullptr;  // block being handed out; under lock
+  std::size_t handing_at = 0;                 // its first entry not handed out; under lock
+  platform::ListingBlock* last = nullptr;     // last block that may be handed out; under lock
+  std::size_t in_flight = 0;                  // batches being examined; under lock
+  std::size_t examined = 0;                   // entries examined; under lock
+  std::atomic<unsigned> helpers{0};           // joined under the stack lock, left under lock
 };
 
 // Folders with at least this many entries are examined in shared batches.
@@ -50,21 +55,21 @@ constexpr std::size_t kExamineBatch = 64;
 // holds the node lock and every other worker waits for it.
 constexpr std::size_t kNodeRoomStep = std::size_t{256} << 10;  // bytes
 struct NodeRoom {
-  const Node* data = nullptr;  // the vector's storage when last prepared
-  std::size_t ready = 0;       // bytes from data faulted in, or being faulted in
+  std::size_t ready = 0;  // bytes from the start faulted in, or being faulted in
 };
 
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
-  std::mutex stack_lock;
+  platform::FolderKeeping keeping;  // before the stack: items hold kept folders
+  SpinMutex stack_lock;
   std::vector<WorkItem> work_stack;  // last in, first out
   ScanShared& shared;
   // Folders queued or being listed; changed only under stack_lock.
   std::atomic<std::size_t> pending{1};
-  std::condition_variable wake;  // used with stack_lock
+  std::condition_variable_any wake;  // used with stack_lock
   // Large folders being examined with batches left to take; under stack_lock.
   std::vector<SharedExamining*> examinings;
-  std::mutex arena_lock;  // the node lock
+  SpinMutex arena_lock;  // the node lock
   NodeTree arena;
   NodeRoom node_room;  // under the node lock
 
@@ -72,14 +77,15 @@ struct WorkerContext {
 };
 
 // Lists the folder of item into listing: reads it, examines its entries
-// (a large folder with the help of idle workers) and finishes it.
-platform::ListOutcome list_item(WorkerContext& ctx, const WorkItem& item,
+// (a large folder with the help of idle workers) and finishes it. Lets go of
+// the item's parent once the folder is open.
+platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
                                 platform::FolderListing& listing);
 
 // Called with the stack lock held (by stack) when the stack is empty: takes
 // batches of a large folder being examined, if one has any, and returns true
 // with the lock held again; false at once when there is nothing to help with.
-bool help_examining(WorkerContext& ctx, std::unique_lock<std::mutex>& stack);
+bool help_examining(WorkerContext& ctx, std::unique_lock<SpinMutex>& stack);
 
 // Runs one worker until no work is pending or the scan is cancelled. Names of
 // the entries it lists are kept in names, which must outlive the tree.

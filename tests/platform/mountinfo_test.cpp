@@ -91,11 +91,15 @@ TEST(Mountinfo, VolumesPerFilesystemRoot) {
        "81 29 0:27 /@snapshots /.snapshots rw - btrfs /dev/nvme0n1p2 rw,subvol=/@snapshots\n"
        "82 29 0:27 /@home/u/share /srv/share rw - btrfs /dev/nvme0n1p2 rw,subvol=/@home\n",
        {"/", "/.snapshots", "/home"}},
-      {"btrfs with its top level mounted: the subvolumes are folders inside it",
-       "29 1 0:27 /@ / rw - btrfs /dev/sda2 rw,subvol=/@\n"
-       "80 29 0:27 /@home /home rw - btrfs /dev/sda2 rw,subvol=/@home\n"
-       "81 29 0:27 / /mnt/pool rw - btrfs /dev/sda2 rw,subvolid=5\n",
-       {"/mnt/pool"}},
+      {"btrfs with its top level mounted, as snapshot tools do: each subvolume's own "
+       "mount is a volume too; a bind mount of a folder inside one is not",
+       "29 1 0:27 /@ / rw - btrfs /dev/sda2 rw,subvolid=256,subvol=/@\n"
+       "30 29 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
+       "80 29 0:27 /@home /home rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home\n"
+       "81 29 0:27 / /mnt/pool rw - btrfs /dev/sda2 rw,subvolid=5,subvol=/\n"
+       "82 29 0:27 /@home/u/music /srv/music rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home\n"
+       "83 29 0:27 /@/var/lib /srv/lib rw - btrfs /dev/sda2 rw,subvolid=256,subvol=@\n",
+       {"/", "/boot/efi", "/home", "/mnt/pool"}},
       {"a subfolder bound at a shorter path than its volume's mount",
        "30 1 8:1 / /mnt/disk rw - ext4 /dev/sda1 rw\n"
        "31 1 8:1 /projects /p rw - ext4 /dev/sda1 rw\n"
@@ -136,6 +140,7 @@ TEST(Mountinfo, LineFieldsAroundOptionalFields) {
   EXPECT_EQ(entry->fs_root, "/sub");
   EXPECT_EQ(entry->fs_type, "btrfs");
   EXPECT_EQ(entry->source, "/dev/nvme0n1p3");
+  EXPECT_EQ(entry->subvolume, "/sub");
   EXPECT_EQ(entry->dev_major, 259u);
   EXPECT_EQ(entry->dev_minor, 3u);
 

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "scan/spin_lock.hpp"
 #include "scan_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -58,9 +61,12 @@ TEST(Cancel, ScanThreadHandsOverItsResult) {
   t.file("a/b", 5);
   t.file("c", 7);
   auto shared = std::make_shared<scan::ScanShared>();
-  std::thread(scan::scan_thread_main, t.path(), shared).detach();
+  std::thread scan_thread(scan::scan_thread_main, t.path(), shared);
   while (!shared->done.load(std::memory_order_acquire))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Nobody waits for a scan thread; the test does, so that no thread of its
+  // own is left when a later test forks.
+  scan_thread.join();
   std::optional<scan::ScanResult> r;
   {
     std::lock_guard slot(shared->result_lock);
@@ -80,10 +86,11 @@ TEST(Cancel, AbandonedScansFinishAndFreeThemselves) {
   testsupport::TempTree t;
   make_wide_tree(t, 400);
   std::vector<std::weak_ptr<scan::ScanShared>> watchers;
+  std::vector<std::thread> scan_threads;
   for (int i = 0; i < 8; ++i) {
     auto shared = std::make_shared<scan::ScanShared>();
     watchers.push_back(shared);
-    std::thread(scan::scan_thread_main, t.path(), shared).detach();
+    scan_threads.emplace_back(scan::scan_thread_main, t.path(), shared);
     shared->cancel = true;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -91,4 +98,30 @@ TEST(Cancel, AbandonedScansFinishAndFreeThemselves) {
     while (!w.expired() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   for (auto& w : watchers) EXPECT_TRUE(w.expired());
+  // The records are freed by the scan threads alone; only now are the
+  // threads waited for, so that none is left when a later test forks
+  // (ThreadSanitizer refuses threads in a child forked with several).
+  for (std::thread& s : scan_threads) s.join();
+}
+
+// The scan's spinning lock keeps its holders apart: eight threads add to a
+// plain counter under it, with and without sleeping on it (ThreadSanitizer
+// checks the ordering too).
+TEST(SpinMutex, HoldersNeverOverlap) {
+  scan::SpinMutex lock;
+  std::uint64_t counter = 0;
+  constexpr int kThreads = 8, kRounds = 20000;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kRounds; ++i) {
+          std::lock_guard held(lock);
+          ++counter;
+          // Some holders stay long enough for others to sleep on the lock.
+          if ((i + t) % 1000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      });
+  }
+  EXPECT_EQ(counter, std::uint64_t{kThreads} * kRounds);
 }

@@ -152,7 +152,8 @@ TEST(Mounts, AnUnmountedBtrfsSubvolumeIsAnOrdinaryFolder) {
 
 // The desktop layout: subvolumes @ and @home mounted apart (one device
 // number in the mount table) are two drives, and a bind mount of a folder
-// inside @home is none.
+// inside @home is none. With the top level mounted as well, as snapshot
+// tools do, that is a third drive, and @ and @home stay drives of their own.
 TEST(Mounts, BtrfsSubvolumesMountedApartAreTwoDrives) {
   testsupport::TempTree t;
   const std::string image = make_btrfs_image(t);
@@ -172,13 +173,19 @@ TEST(Mounts, BtrfsSubvolumesMountedApartAreTwoDrives) {
     if (mount((t.path() + "/home/u").c_str(), (t.path() + "/share").c_str(), nullptr, MS_BIND,
               nullptr) != 0)
       return failed("bind mount");
-    std::string out;
-    for (const scan::Drive& d : scan::list_drives())
-      if (d.root.starts_with(t.path())) out += d.root.substr(t.path().size()) + " ";
-    return out;
+    const auto drives = [&] {
+      std::string out;
+      for (const scan::Drive& d : scan::list_drives())
+        if (d.root.starts_with(t.path())) out += d.root.substr(t.path().size()) + " ";
+      return out;
+    };
+    std::string out = drives() + "| ";
+    if (testsupport::run_quietly({"mount", "-o", "loop,subvolid=5", image, top}) != 0)
+      return failed("mounting the top level");
+    return out + drives();
   });
   SKIP_IF_ASKED(got);
-  EXPECT_EQ(got, "/home /root ");
+  EXPECT_EQ(got, "/home /root | /home /root /top ");
 }
 
 }  // namespace

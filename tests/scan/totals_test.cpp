@@ -244,3 +244,57 @@ TEST(Totals, SortingOnSeveralThreadsOrdersEveryFolderAsOneThreadDoes) {
   }
   EXPECT_EQ(unordered, 0u);
 }
+
+// The node vector grows past several million nodes, as a desktop's "/" makes
+// it, without moving a node: workers fault its memory in with no lock held,
+// and growing copies nothing while they wait. A copy holds the same nodes.
+TEST(Totals, NodesNeverMoveWhileTheVectorGrows) {
+  constexpr std::uint32_t kNodes = 5'000'000;
+  scan::NodeTree tree;
+  scan::add_root(tree, "root");
+  const scan::Node* first = tree.items.data();
+  scan::Node n;
+  for (std::uint32_t i = 1; i < kNodes; ++i) {
+    n.size = i;
+    tree.items.push_back(n);
+    ASSERT_EQ(tree.items.data(), first) << "moved at " << i;
+  }
+  ASSERT_EQ(tree.items.size(), kNodes);
+  EXPECT_GE(tree.items.committed(), tree.items.size());
+  const scan::NodeVector copy = tree.items;
+  std::uint64_t wrong = 0;
+  for (std::uint32_t i = 1; i < kNodes; ++i) wrong += copy[i].size != i || tree.items[i].size != i;
+  EXPECT_EQ(wrong, 0u);
+}
+
+// A scan only reads, and leaves no trace: on a tmpfs that updates access
+// times on every read (strictatime), the folders it lists, one of them owned
+// by another user, keep the access times they had.
+TEST(Totals, AScanLeavesTheFoldersAccessTimesAsTheyWere) {
+  testsupport::TempTree t;
+  t.folder("tmpfs");
+  const std::string mnt = t.path() + "/tmpfs";
+  const std::string got = testsupport::run_forked([&]() -> std::string {
+    const std::string why = testsupport::enter_private_mounts();
+    if (!why.empty()) return "skip: " + why;
+    if (mount("veloran-test", mnt.c_str(), "tmpfs", MS_STRICTATIME, "size=1m") != 0)
+      return "skip: no tmpfs";
+    const std::string folders[] = {mnt, mnt + "/a", mnt + "/a/b", mnt + "/other"};
+    for (std::size_t i = 1; i < std::size(folders); ++i) mkdir(folders[i].c_str(), 0755);
+    if (chown((mnt + "/other").c_str(), 65534, 65534) != 0) return "cannot chown";
+    const struct timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    for (const std::string& f : folders)
+      if (utimensat(AT_FDCWD, f.c_str(), long_ago, 0) != 0) return "cannot set times of " + f;
+    scan::ScanShared shared;
+    const scan::ScanResult r = scan::run_scan_with_workers(mnt, shared, 4);
+    std::string out = std::to_string(r.folders) + " folders;";
+    for (const std::string& f : folders) {
+      struct stat st;
+      if (stat(f.c_str(), &st) != 0) return "cannot stat " + f;
+      if (st.st_atim.tv_sec != long_ago[0].tv_sec) out += " " + f.substr(mnt.size()) + " read";
+    }
+    return out;
+  });
+  if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
+  EXPECT_EQ(got, "4 folders;");
+}

@@ -24,10 +24,10 @@ TEST(DirLinkWindows, JunctionIsMadeSkippedAndRemovedAlone) {
   if (!made) GTEST_SKIP() << "this system makes no junctions";
 
   platform::FolderListing listing;
-  EXPECT_EQ(platform::list_folder(tmp.path(), platform::kUnknownMount, listing),
+  EXPECT_EQ(platform::list_folder(tmp.path(), platform::FolderPlace{}, listing),
             platform::ListOutcome::Listed);
-  ASSERT_EQ(listing.entries.size(), 1u);
-  EXPECT_EQ(std::wstring(platform::entry_name(listing, listing.entries[0])), L"target dir");
+  ASSERT_EQ(platform::entry_count(listing), 1u);
+  EXPECT_EQ(std::wstring(platform::entry_name(listing.blocks[0]->entries[0])), L"target dir");
 
   platform::remove_dir_link(link);
   EXPECT_EQ(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -24,19 +24,26 @@ struct Listed {
 
 Listed list(const std::wstring& path) {
   Listed out;
-  out.readable = platform::list_folder(path, platform::kUnknownMount, out.listing) ==
+  out.readable = platform::list_folder(path, platform::FolderPlace{}, out.listing) ==
                  platform::ListOutcome::Listed;
   return out;
 }
 
-std::wstring name_of(const platform::FolderListing& l, const platform::ListedName& e) {
-  return std::wstring(platform::entry_name(l, e));
+std::wstring name_of(const platform::ListedName& e) {
+  return std::wstring(platform::entry_name(e));
 }
 
 const platform::ListedName* find(const platform::FolderListing& l, const std::wstring& name) {
-  for (const platform::ListedName& e : l.entries)
-    if (name_of(l, e) == name) return &e;
-  return nullptr;
+  const platform::ListedName* found = nullptr;
+  platform::for_each_entry(l, [&](const platform::ListedName& e) {
+    if (name_of(e) == name) found = &e;
+  });
+  return found;
+}
+
+// The first entry of a listing that holds one.
+const platform::ListedName& first_entry(const platform::FolderListing& l) {
+  return l.blocks[0]->entries[0];
 }
 
 std::string text(const std::wstring& s) { return platform::text_from_native(s); }
@@ -60,7 +67,7 @@ TEST(ListFolderWindows, ListsAFolderDeeperThanMaxPath) {
 
   const Listed got = list(deep);  // no prefix: the listing must add it
   EXPECT_TRUE(got.readable);
-  ASSERT_EQ(got.listing.entries.size(), 2u);
+  ASSERT_EQ(platform::entry_count(got.listing), 2u);
   const platform::ListedName* file = find(got.listing, L"deep.bin");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->size, 1234u);
@@ -96,7 +103,7 @@ TEST(ListFolderWindows, EmptyFolderIsReadableAndHasNoEntries) {
   wintest::make_folder(tmp.at(L"empty"));
   const Listed got = list(tmp.at(L"empty"));
   EXPECT_TRUE(got.readable);
-  EXPECT_TRUE(got.listing.entries.empty());
+  EXPECT_EQ(platform::entry_count(got.listing), 0u);
 
   scan::ScanShared shared;
   const scan::ScanResult result = scan::run_scan(text(tmp.at(L"empty")), shared);
@@ -112,7 +119,7 @@ TEST(ListFolderWindows, MissingFolderFileAndEmptyPathAreUnreadable) {
     SCOPED_TRACE(text(path));
     const Listed got = list(path);
     EXPECT_FALSE(got.readable);
-    EXPECT_TRUE(got.listing.entries.empty());
+    EXPECT_EQ(platform::entry_count(got.listing), 0u);
   }
 }
 
@@ -126,8 +133,8 @@ TEST(ListFolderWindows, RelativePathIsMadeAbsolute) {
   const Listed got = list(L"sub");
   SetCurrentDirectoryW(previous);
   EXPECT_TRUE(got.readable);
-  ASSERT_EQ(got.listing.entries.size(), 1u);
-  EXPECT_EQ(name_of(got.listing, got.listing.entries[0]), L"f.bin");
+  ASSERT_EQ(platform::entry_count(got.listing), 1u);
+  EXPECT_EQ(name_of(first_entry(got.listing)), L"f.bin");
 }
 
 TEST(ListFolderWindows, OfflineFileCountsWithSizeZero) {

@@ -1,16 +1,20 @@
 // Folder listing on Linux: getdents64 over an O_DIRECTORY descriptor and one
 // statx per entry, which is the floor for learning a file's size, plus one
 // statx of the opened folder itself: its mount, and that it is still the
-// folder its parent listed.
+// folder its parent listed. Below the scan root a folder is opened relative
+// to its parent's descriptor while the scan may keep that open, so a deep
+// tree costs no walk from the top per folder.
 #include "platform/list_folder.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -27,7 +31,7 @@ static_assert(kDirentBufferBytes / kSmallestDirent <= kMostNamesPerRead);
 // What is asked of every entry: its type, size and mount (the device comes
 // with every answer). AT_NO_AUTOMOUNT: an automount point is listed, not
 // mounted by looking at it.
-constexpr unsigned kEntryFields = STATX_TYPE | STATX_SIZE | STATX_MNT_ID;
+constexpr unsigned kEntryFields = STATX_TYPE | STATX_SIZE | STATX_MNT_ID | STATX_INO | STATX_UID;
 constexpr int kEntryFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 // Opens a folder whatever the length of its path: a path too long for one
@@ -61,11 +65,46 @@ int open_folder(const std::string& path, int last_flags) {
   return fd;
 }
 
+// Descriptors a scan leaves to everything else, beyond two per worker (a
+// listing, and the pieces of a long path): the standard streams, the
+// window's connections, fonts, files the user interface opens meanwhile.
+constexpr int kDescriptorsLeftOver = 64;
+// Never more kept than this, however high the limit.
+constexpr int kMostKept = 4096;
+
 // The mount an answer names: its mount id, or its device on kernels that
 // give no mount id (before 5.8).
 MountKey mount_of(const struct statx& st) {
   if (st.stx_mask & STATX_MNT_ID) return st.stx_mnt_id;
   return makedev(st.stx_dev_major, st.stx_dev_minor);
+}
+
+FolderIdentity identity_of(const struct statx& st) {
+  return {mount_of(st), makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, false};
+}
+
+bool same_folder(const FolderIdentity& a, const FolderIdentity& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// Opens the folder at place: its name relative to the kept parent, else the
+// whole path.
+int open_at_place(const NativeString& path, const FolderPlace& place, int last_flags) {
+  if (place.parent != nullptr && place.name_at < path.size())
+    return openat(place.parent->descriptor, path.c_str() + place.name_at, kOpenFlags | last_flags);
+  return open_folder(path, last_flags);
+}
+
+// The same, leaving the folder's access time as it is where the system lets
+// this user (the folder's owner, or root): a scan only reads. Where it does
+// not after all (a user namespace), the folder is opened plainly.
+int open_untouched(const NativeString& path, const FolderPlace& place, int last_flags,
+                   bool untouched) {
+  if (untouched) {
+    const int fd = open_at_place(path, place, last_flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+  }
+  return open_at_place(path, place, last_flags);
 }
 
 // True when the answer is about the root of a mount other than folder's.
@@ -76,30 +115,68 @@ bool is_mount_root(const struct statx& st, MountKey folder) {
   return mount_of(st) != folder;
 }
 
+// True when the link name in folder points at a folder (looked at without
+// mounting an automount point there, as the entries' own statx does), or
+// was removed since it was examined. A dangling link is neither.
+bool link_leads_to_folder_or_is_gone(int folder, const char* name) {
+  struct statx target;
+  if (statx(folder, name, AT_NO_AUTOMOUNT, STATX_TYPE, &target) == 0)
+    return S_ISDIR(target.stx_mode);
+  return errno == ENOENT && statx(folder, name, kEntryFlags, STATX_TYPE, &target) != 0 &&
+         errno == ENOENT;
+}
+
+// One more kept descriptor, when keeping has room for it.
+bool take_room(FolderKeeping& keeping) {
+  if (keeping.kept.fetch_add(1) < keeping.most) return true;
+  keeping.kept.fetch_sub(1);
+  return false;
+}
+
 bool is_dot_or_dotdot(const char* n) {
   return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
 }
 
 }  // namespace
 
-ListOutcome open_listing(const NativeString& path, MountKey mount, FolderListing& out) {
-  out.names.clear();
-  out.entries.clear();
+KeptFolder::~KeptFolder() {
+  if (descriptor >= 0) close(descriptor);
+  if (kept != nullptr) kept->fetch_sub(1);
+}
+
+int folders_to_keep(unsigned workers) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMostKept;
+  const long long spare = static_cast<long long>(limit.rlim_cur) / 2 -
+                          2 * static_cast<long long>(workers) - kDescriptorsLeftOver;
+  return static_cast<int>(std::clamp<long long>(spare, 0, kMostKept));
+}
+
+ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out) {
+  clear_listing(out);
   out.folder = -1;
+  out.kept.reset();
   if (path.empty() || path.find('\0') != NativeString::npos) return ListOutcome::Unreadable;
-  // Below the root, a folder is never reached through a link: what its
-  // parent listed as a folder may have been swapped for one since.
-  const bool root = mount == kUnknownMount;
-  const int fd = open_folder(path, root ? 0 : O_NOFOLLOW);
+  // Below the root, a folder is never reached through a link at its end:
+  // what its parent listed as a folder may have been swapped for one since.
+  // A link higher up the path (when it is opened by path) leads to another
+  // folder than the one listed, which the check below finds.
+  const bool root = place.seen.mount == kUnknownMount;
+  if (out.user < 0) out.user = geteuid();
+  const int fd = open_untouched(path, place, root ? 0 : O_NOFOLLOW, root || place.seen.untouched);
   if (fd < 0) {
-    if (!root && (errno == ELOOP || errno == ENOTDIR)) return ListOutcome::NotFollowed;
+    // Gone since the listing, or no longer a folder: nothing unreadable.
+    if (!root && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
+      return ListOutcome::NotFollowed;
     return ListOutcome::Unreadable;
   }
   out.folder = fd;
   struct statx self;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &self) != 0)
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID | STATX_INO, &self) != 0)
     return ListOutcome::Unreadable;
-  if (!root && is_mount_root(self, mount)) return ListOutcome::NotFollowed;  // mounted over since
+  if (!root &&
+      (is_mount_root(self, place.seen.mount) || !same_folder(identity_of(self), place.seen)))
+    return ListOutcome::NotFollowed;  // mounted over, or another folder put in its place
   out.mount = mount_of(self);
   return ListOutcome::Listed;
 }
@@ -111,29 +188,36 @@ bool read_names(FolderListing& out, ListOutcome& outcome) {
     got = getdents64(out.folder, buffer, sizeof buffer);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
-    if (got < 0) outcome = ListOutcome::Unreadable;  // broke off: keep what was read
+    // Broke off: keep what was read. A folder removed meanwhile (and so
+    // empty) reports ENOENT: it is just gone.
+    if (got < 0 && errno != ENOENT) outcome = ListOutcome::Unreadable;
     return false;
   }
+  ListingBlock& block = add_block(out);
   for (ssize_t off = 0; off < got;) {
     const auto* d = reinterpret_cast<const dirent64*>(buffer + off);
     off += d->d_reclen;
     if (is_dot_or_dotdot(d->d_name)) continue;
-    ListedName e;
-    e.name_offset = static_cast<std::uint32_t>(out.names.size());
+    ListedName& e = block.entries[block.count++];
+    e = ListedName{};
+    e.name = block.names + block.name_units;
     e.name_size = static_cast<std::uint32_t>(std::strlen(d->d_name));
     e.is_dir = d->d_type == DT_DIR;  // until examined
     e.verdict = EntryVerdict::Unexamined;
-    out.names.append(d->d_name, e.name_size + 1);  // with its NUL, for examine_entries
-    out.entries.push_back(e);
+    // With its NUL, for examine_entries; a name and its NUL are shorter than
+    // its record, so the block has room.
+    std::memcpy(block.names + block.name_units, d->d_name, e.name_size + 1);
+    block.name_units += e.name_size + 1;
   }
   return true;
 }
 
-void examine_entries(FolderListing& out, std::size_t first, std::size_t last) {
+void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t first,
+                     std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
-    ListedName& e = out.entries[i];
-    const char* name = out.names.data() + e.name_offset;
-    e.mount = out.mount;
+    ListedName& e = block.entries[i];
+    const char* name = e.name;
+    e.seen = {out.mount, 0, 0, false};
     struct statx st;
     if (statx(out.folder, name, kEntryFlags, kEntryFields, &st) != 0) {
       // Vanished since the listing: left out. Listed but not examinable (a
@@ -145,11 +229,12 @@ void examine_entries(FolderListing& out, std::size_t first, std::size_t last) {
     e.verdict = EntryVerdict::Keep;
     e.is_dir = S_ISDIR(st.stx_mode);
     if (e.is_dir) {
+      e.seen = identity_of(st);
+      e.seen.mount = out.mount;
+      e.seen.untouched = out.user == 0 || st.stx_uid == out.user;
       if (is_mount_root(st, out.mount)) e.verdict = EntryVerdict::Drop;
     } else if (S_ISLNK(st.stx_mode)) {
-      struct stat target;
-      if (fstatat(out.folder, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
-        e.verdict = EntryVerdict::Drop;
+      if (link_leads_to_folder_or_is_gone(out.folder, name)) e.verdict = EntryVerdict::Drop;
       e.size = st.stx_size;
     } else {
       e.size = st.stx_size;
@@ -157,27 +242,44 @@ void examine_entries(FolderListing& out, std::size_t first, std::size_t last) {
   }
 }
 
-ListOutcome finish_folder(FolderListing& out, ListOutcome read) {
-  if (out.folder >= 0) close(out.folder);
-  out.folder = -1;
+ListOutcome finish_folder(FolderListing& out, ListOutcome read, FolderKeeping* keeping) {
   if (read == ListOutcome::NotFollowed) {
-    out.names.clear();
-    out.entries.clear();
+    if (out.folder >= 0) close(out.folder);
+    out.folder = -1;
+    clear_listing(out);
     return read;
   }
   bool complete = read == ListOutcome::Listed;
-  std::erase_if(out.entries, [&](const ListedName& e) {
-    if (e.verdict == EntryVerdict::Unexaminable) complete = false;
-    return e.verdict == EntryVerdict::Drop;
-  });
+  bool subfolders = false;
+  for (std::size_t b = 0; b < out.used; ++b) {
+    ListingBlock& block = *out.blocks[b];
+    ListedName* const end = block.entries + block.count;
+    ListedName* const kept_end = std::remove_if(block.entries, end, [&](const ListedName& e) {
+      if (e.verdict == EntryVerdict::Unexaminable) complete = false;
+      const bool drop = e.verdict == EntryVerdict::Drop;
+      subfolders = subfolders || (!drop && e.is_dir);
+      return drop;
+    });
+    block.count = static_cast<std::size_t>(kept_end - block.entries);
+  }
+  if (out.folder >= 0 && subfolders && keeping != nullptr && take_room(*keeping)) {
+    auto kept = std::make_shared<KeptFolder>();
+    kept->descriptor = out.folder;
+    kept->kept = &keeping->kept;
+    out.kept = std::move(kept);
+  } else if (out.folder >= 0) {
+    close(out.folder);
+  }
+  out.folder = -1;
   return complete ? ListOutcome::Listed : ListOutcome::Unreadable;
 }
 
-ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
-  ListOutcome read = open_listing(path, mount, out);
+ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out) {
+  ListOutcome read = open_listing(path, place, out);
   while (read == ListOutcome::Listed && read_names(out, read)) {
   }
-  examine_entries(out, 0, out.entries.size());
+  for (std::size_t b = 0; b < out.used; ++b)
+    examine_entries(out, *out.blocks[b], 0, out.blocks[b]->count);
   return finish_folder(out, read);
 }
 

@@ -29,6 +29,25 @@ void populate_memory(void* memory, std::size_t bytes) {
 #endif
 }
 
+void* reserve_address_space(std::size_t bytes) {
+  // No access and no commitment: the system counts a page once it is committed.
+  void* at = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return at == MAP_FAILED ? nullptr : at;
+}
+
+bool commit_memory(void* memory, std::size_t bytes) {
+  return mprotect(memory, bytes, PROT_READ | PROT_WRITE) == 0;
+}
+
+void release_address_space(void* memory, std::size_t bytes) { munmap(memory, bytes); }
+
+std::uint64_t physical_memory_bytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
+}
+
 std::filesystem::path temp_folder() {
   const char* named = std::getenv("TMPDIR");
   return named && *named ? std::filesystem::path(named) : std::filesystem::path("/tmp");

@@ -48,22 +48,32 @@ void add_entry(FolderListing& out, const WIN32_FIND_DATAW& data) {
   if (is_dot_or_dotdot(name)) return;
   const DWORD attributes = data.dwFileAttributes;
   if ((attributes & kFolderLinkMask) == kFolderLinkMask) return;  // junctions, links, mounts
-  ListedName e;
-  e.name_offset = static_cast<std::uint32_t>(out.names.size());
-  e.name_size = static_cast<std::uint32_t>(wcsnlen(name, MAX_PATH));
+  const std::size_t units = wcsnlen(name, MAX_PATH);
+  ListingBlock* block = out.used > 0 ? out.blocks[out.used - 1].get() : nullptr;
+  if (block == nullptr || block->count == kMostNamesPerRead ||
+      block->name_units + units > kMostNameUnitsPerRead)
+    block = &add_block(out);
+  ListedName& e = block->entries[block->count++];
+  e = ListedName{};
+  e.name = block->names + block->name_units;
+  e.name_size = static_cast<std::uint32_t>(units);
   e.is_dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (!e.is_dir && (attributes & kNotLocalMask) == 0)
     e.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-  out.names.append(name, e.name_size);
-  out.entries.push_back(e);
+  std::wmemcpy(block->names + block->name_units, name, units);
+  block->name_units += units;
 }
 
 }  // namespace
 
+// Folders are found by their whole path; nothing is kept open.
+KeptFolder::~KeptFolder() = default;
+
+int folders_to_keep(unsigned) { return 0; }
+
 // The find data carries every entry's attributes and size: opening reads all.
-ListOutcome open_listing(const NativeString& path, MountKey, FolderListing& out) {
-  out.names.clear();
-  out.entries.clear();
+ListOutcome open_listing(const NativeString& path, const FolderPlace&, FolderListing& out) {
+  clear_listing(out);
   const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
   if (pattern.empty()) return ListOutcome::Unreadable;
 
@@ -84,12 +94,12 @@ ListOutcome open_listing(const NativeString& path, MountKey, FolderListing& out)
 
 bool read_names(FolderListing&, ListOutcome&) { return false; }
 
-void examine_entries(FolderListing&, std::size_t, std::size_t) {}
+void examine_entries(const FolderListing&, ListingBlock&, std::size_t, std::size_t) {}
 
-ListOutcome finish_folder(FolderListing&, ListOutcome read) { return read; }
+ListOutcome finish_folder(FolderListing&, ListOutcome read, FolderKeeping*) { return read; }
 
-ListOutcome list_folder(const NativeString& path, MountKey mount, FolderListing& out) {
-  return open_listing(path, mount, out);
+ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out) {
+  return open_listing(path, place, out);
 }
 
 }  // namespace platform

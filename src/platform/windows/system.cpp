@@ -66,6 +66,22 @@ unsigned processor_count() {
 // Windows has no call that faults in committed memory without touching it.
 void populate_memory(void*, std::size_t) {}
 
+void* reserve_address_space(std::size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+bool commit_memory(void* memory, std::size_t bytes) {
+  return VirtualAlloc(memory, bytes, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+void release_address_space(void* memory, std::size_t) { VirtualFree(memory, 0, MEM_RELEASE); }
+
+std::uint64_t physical_memory_bytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
 std::filesystem::path temp_folder() {
   std::wstring buffer(MAX_PATH + 1, L'\0');
   DWORD got = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
