@@ -69,16 +69,13 @@ set(glfw_dir ${VELORAN_DEBIAN_SOURCES}/glfw3)
 set(png_dir ${VELORAN_DEBIAN_SOURCES}/libpng1.6)
 find_package(OpenGL QUIET)
 
-set(debian_sources_present OFF)
-if(EXISTS ${imgui_dir}/imgui.h AND EXISTS ${glfw_dir}/src/win32_window.c AND EXISTS ${png_dir}/png.c)
-  set(debian_sources_present ON)
-  # zlib's import library would make veloran.exe need zlib1.dll, which no
-  # Windows ships: the archive only.
-  set(ZLIB_USE_STATIC_LIBS ON)
-  find_package(ZLIB QUIET)
-endif()
+# zlib's archive from libz-mingw-w64-dev: its import library would make
+# veloran.exe need zlib1.dll, which no Windows ships.
+find_library(VELORAN_ZLIB_ARCHIVE NAMES libz.a)
+find_path(VELORAN_ZLIB_INCLUDE_DIR zlib.h)
 
-if(debian_sources_present AND OpenGL_FOUND AND ZLIB_FOUND)
+if(EXISTS ${imgui_dir}/imgui.h AND EXISTS ${glfw_dir}/src/win32_window.c AND EXISTS ${png_dir}/png.c
+   AND OpenGL_FOUND AND VELORAN_ZLIB_ARCHIVE AND VELORAN_ZLIB_INCLUDE_DIR)
   message(STATUS "Veloran: window libraries from Debian's sources in ${VELORAN_DEBIAN_SOURCES}")
 
   # GLFW's Win32 backend with WGL (and the EGL and OSMesa loaders GLFW always carries).
@@ -101,7 +98,10 @@ if(debian_sources_present AND OpenGL_FOUND AND ZLIB_FOUND)
     ${png_dir}/pngread.c ${png_dir}/pngrio.c ${png_dir}/pngrtran.c ${png_dir}/pngrutil.c ${png_dir}/pngset.c
     ${png_dir}/pngtrans.c ${png_dir}/pngwio.c ${png_dir}/pngwrite.c ${png_dir}/pngwtran.c ${png_dir}/pngwutil.c)
   target_include_directories(veloran_png SYSTEM PUBLIC ${png_dir} ${png_build})
-  target_link_libraries(veloran_png PUBLIC ZLIB::ZLIB)
+  add_library(veloran_zlib STATIC IMPORTED)
+  set_target_properties(veloran_zlib PROPERTIES IMPORTED_LOCATION ${VELORAN_ZLIB_ARCHIVE}
+                                                INTERFACE_INCLUDE_DIRECTORIES ${VELORAN_ZLIB_INCLUDE_DIR})
+  target_link_libraries(veloran_png PUBLIC veloran_zlib)
   target_compile_options(veloran_png PRIVATE -w)
 
   # Dear ImGui with the GLFW and OpenGL 3 backends (its own OpenGL loader).
