@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -51,9 +52,9 @@ int main() {
     since_start_ms = (boot_clock_secs() - process_start_secs()) * 1000.0;
     glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
   };
-  if (!app::shell::run(window.title, window,
-                       [] { return app::create_app(app::LaunchOptions{}); })) {
-    std::fprintf(stderr, "no window (is there a display?)\n");
+  if (const std::optional<std::string> error = app::shell::run(
+          window.title, window, [] { return app::create_app(app::LaunchOptions{}); })) {
+    std::fprintf(stderr, "no window: %s\n", error->c_str());
     return 1;
   }
   std::printf("first_frame_ms_since_process_start=%.0f first_frame_ms_since_main=%.1f\n",
