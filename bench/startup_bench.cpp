@@ -16,6 +16,8 @@
 #include "app/headless/icon.hpp"
 #include "app/headless/launch_options.hpp"
 #include "app/shell/shell.hpp"
+#include "app/state/state.hpp"
+#include "veloran_version.h"
 
 namespace {
 
@@ -43,8 +45,8 @@ int main() {
   const auto main_entry = std::chrono::steady_clock::now();
   double since_main_ms = -1, since_start_ms = -1;
   app::shell::WindowOptions window;
-  window.title = "Veloran";
-  window.icon_rgba = app::make_window_icon();
+  window.title = VELORAN_PROGRAM_NAME;
+  window.icon_rgba = app::headless::make_window_icon();
   window.after_first_frame = [&] {
     since_main_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - main_entry)
@@ -52,8 +54,9 @@ int main() {
     since_start_ms = (boot_clock_secs() - process_start_secs()) * 1000.0;
     glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
   };
-  if (const std::optional<std::string> error = app::shell::run(
-          window.title, window, [] { return app::create_app(app::LaunchOptions{}); })) {
+  if (const std::optional<std::string> error = app::shell::run(window.title, window, [] {
+        return app::state::create_app(app::headless::LaunchOptions{});
+      })) {
     std::fprintf(stderr, "no window: %s\n", error->c_str());
     return 1;
   }

@@ -19,7 +19,7 @@ namespace icon_art {
 // The sizes of the icon set, in pixels (width = height).
 inline constexpr int kIconSetSidesPx[] = {16, 24, 32, 48, 64, 128, 256};
 
-// The pixels come from app::render_icon (app/headless/icon.hpp).
+// The pixels come from app::headless::render_icon (app/headless/icon.hpp).
 
 // ---------------------------------------------------------------------------
 // Files

@@ -77,7 +77,7 @@ std::vector<std::uint8_t> encode_png(std::span<const std::uint8_t> rgba, int sid
 std::vector<std::uint8_t> encode_icon_set() {
   std::vector<std::vector<std::uint8_t>> images;
   for (const int side : kIconSetSidesPx) {
-    const std::vector<std::uint8_t> rgba = app::render_icon(side);
+    const std::vector<std::uint8_t> rgba = app::headless::render_icon(side);
     images.push_back(side >= kPngInIconFromPx ? encode_png(rgba, side) : icon_bitmap(rgba, side));
     if (images.back().empty()) return {};
   }

@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
   for (const int side : icon_art::kIconSetSidesPx) {
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
     ok &= write_file(folder / "icons" / "hicolor" / size / "apps" / "veloran.png",
-                     icon_art::encode_png(app::render_icon(side), side));
+                     icon_art::encode_png(app::headless::render_icon(side), side));
   }
   return ok ? 0 : 1;
 }

@@ -6,8 +6,9 @@
 // (the last one wins), carried out after all panels are drawn.
 //
 // Neighbours: scan/ runs scans on their own threads; layout/ lays out and
-// colours the charts; app/ui/ is the widget layer and the fonts; app/shell/
-// is the GLFW + OpenGL 3 + ImGui loop.
+// colours the charts. Inside app/: state/ builds App and runs its frame,
+// panels/ and views/ draw it, ui/ is the widget layer and the fonts, shell/
+// is the GLFW + OpenGL 3 + ImGui loop, headless/ the command line and icon.
 #pragma once
 
 #include <atomic>
@@ -21,7 +22,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/headless/launch_options.hpp"
 #include "layout/layout.hpp"
 #include "scan/scan.hpp"
 
@@ -124,6 +124,10 @@ struct OnNode {
 };
 using ChartHit = std::variant<OffChart, OnCentre, OnNode>;
 
+// The entry animation's length: the chart grows in over this long after
+// anim_start, and only then takes the pointer.
+inline constexpr double kEntryAnimationSecs = 0.85;
+
 // The overshooting ease of the entry animation: 1 + 2.25x³ + 1.25x², x = e − 1.
 float ease_out_back(float e);
 
@@ -158,47 +162,16 @@ struct App {
   ColorMode color_mode = ColorMode::Branch;
   bool shot_requested = false;
 
-  // Starts a scan of path on a new background thread; a running one is cancelled.
+  // Starts a scan of path on a new background thread; a running one is
+  // cancelled (state::start_scan).
   void start_scan(std::string path);
   // One frame: take over a finished scan, draw the panels, carry out the action,
-  // drive the scripted screenshot. Needs a current ImGui frame.
+  // drive the scripted screenshot (state::update_frame). Needs a current ImGui frame.
   void update(const FrameInput& input, FrameRequests& requests);
 };
 
 // Starts the chart over at now: the layout is redone and the entry animation
 // replays, growing out of origin (none: the chart's centre).
 void restart_chart(App& app, double now, std::optional<Point> origin = std::nullopt);
-
-// Builds the App as the window starts: drives read now, the given options,
-// and the start-up scan when one was asked for. Needs no toolkit: the shell
-// calls it before it opens the window, and sets the fonts and the theme.
-App create_app(LaunchOptions options);
-
-// ---------------------------------------------------------------------------
-// Scan control (called by App::update)
-// ---------------------------------------------------------------------------
-
-// With a running scan: a repaint in 50 ms while it runs; once done, its result
-// moves into the App, the view restarts at the root and the drives are re-read.
-void take_over_scan(App& app, FrameRequests& requests, double now);
-// Forgets the running scan and tells it to stop.
-void cancel_scan(App& app);
-// Carries out the frame's action.
-void carry_out(App& app, UiAction& action, FrameRequests& requests, double now);
-
-// The folder the elevated restart scans: the held result's root path without
-// trailing separators; none without a result.
-std::optional<std::string> restart_scan_root(const App& app);
-
-// The scripted screenshot step (the last step of every frame).
-void screenshot_step(App& app, FrameRequests& requests, double now);
-
-// Writes the image as an 8-bit RGBA PNG at path, whole or not at all (an
-// existing file stays as it was when writing fails); on failure prints
-// "截圖存檔失敗：{}" with the error, else sets saved (when given). Sets
-// done in every case, last.
-void save_screenshot_png(const std::string& path, const std::shared_ptr<std::atomic<bool>>& done,
-                         const CapturedImage& image,
-                         const std::shared_ptr<std::atomic<bool>>& saved = nullptr);
 
 }  // namespace app

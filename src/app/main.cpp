@@ -17,6 +17,7 @@
 #ifdef VELORAN_HAS_WINDOW
 #include "app/app.hpp"
 #include "app/shell/shell.hpp"
+#include "app/state/state.hpp"
 #include "platform/console.hpp"
 #include "platform/shell_commands.hpp"
 
@@ -30,21 +31,21 @@ constexpr int kFailed = 1;
 #endif
 
 int main(int argc, char* argv[]) {
-  const std::vector<std::string> args = app::arguments_from_argv(argc, argv);
-  if (app::has_selftest(args)) return selftest::run_selftest();
+  const std::vector<std::string> args = app::headless::arguments_from_argv(argc, argv);
+  if (app::headless::has_selftest(args)) return selftest::run_selftest();
 
-  app::LaunchOptions options = app::parse_launch_options(args);
+  app::headless::LaunchOptions options = app::headless::parse_launch_options(args);
 #ifdef VELORAN_HAS_WINDOW
   app::shell::WindowOptions window;
-  window.title = app::window_title();
-  window.icon_rgba = app::make_window_icon();
+  window.title = app::headless::window_title();
+  window.icon_rgba = app::headless::make_window_icon();
   // An elevated instance tells its starter that its window is up.
   window.after_first_frame = platform::report_window_shown;
   const bool scripted = options.shot_path.has_value();
   std::shared_ptr<std::atomic<bool>> shot_saved;
   const std::optional<std::string> failure =
       app::shell::run(window.title, window, [&options, &shot_saved] {
-        app::App app = app::create_app(std::move(options));
+        app::App app = app::state::create_app(std::move(options));
         shot_saved = app.shot_saved;
         return app;
       });

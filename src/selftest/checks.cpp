@@ -123,8 +123,8 @@ void check_texts_icon_drives(Report& report) {
   const std::string grouped = layout::format_thousands(1234567);
   report_check(report, "千分位", grouped == "1,234,567", grouped);
 
-  const std::vector<std::uint8_t> icon = app::make_window_icon();
-  const bool icon_ok = icon.size() == app::kIconBytes && icon[kIconCentreAlpha] == 255 &&
+  const std::vector<std::uint8_t> icon = app::headless::make_window_icon();
+  const bool icon_ok = icon.size() == app::headless::kIconBytes && icon[kIconCentreAlpha] == 255 &&
                        icon[kIconCornerAlpha] == 0;
   report_check(report, "圖示：中心不透明、角落透明", icon_ok, "");
 

@@ -96,7 +96,7 @@ const OptionsCase kOptions[] = {
 TEST(LaunchOptions, CollectsTheOptions) {
   for (const OptionsCase& c : kOptions) {
     SCOPED_TRACE(c.what);
-    const app::LaunchOptions o = app::parse_launch_options(c.args);
+    const app::headless::LaunchOptions o = app::headless::parse_launch_options(c.args);
     EXPECT_EQ(o.scan_path, c.scan_path);
     EXPECT_EQ(o.shot_path, c.shot_path);
     EXPECT_EQ(o.view, c.view);
@@ -123,16 +123,16 @@ const SelftestCase kSelftest[] = {
 TEST(LaunchOptions, SelftestCountsWhereverItStands) {
   for (const SelftestCase& c : kSelftest) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    EXPECT_EQ(app::has_selftest(c.args), c.selftest);
+    EXPECT_EQ(app::headless::has_selftest(c.args), c.selftest);
   }
 }
 
 TEST(LaunchOptions, ArgumentsSkipTheProgramNameAndReplaceInvalidBytes) {
   const char* argv[] = {"veloran", "--scan", "caf\xC3\xA9/\xFF"};
-  EXPECT_EQ(app::arguments_from_argv(3, argv),
+  EXPECT_EQ(app::headless::arguments_from_argv(3, argv),
             (std::vector<std::string>{"--scan", "caf\xC3\xA9/\xEF\xBF\xBD"}));
-  EXPECT_TRUE(app::arguments_from_argv(1, argv).empty());
-  EXPECT_TRUE(app::arguments_from_argv(0, argv).empty());
+  EXPECT_TRUE(app::headless::arguments_from_argv(1, argv).empty());
+  EXPECT_TRUE(app::headless::arguments_from_argv(0, argv).empty());
 }
 
 }  // namespace

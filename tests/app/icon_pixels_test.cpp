@@ -28,11 +28,11 @@ const PixelCase kPixels[] = {
     {"3 o'clock, ring 3", 32, 60, 240, 122, 106, 255},
 };
 
-TEST(WindowIcon, IsSixtyFourSquareRgba) { EXPECT_EQ(app::make_window_icon().size(), 16384u); }
+TEST(WindowIcon, IsSixtyFourSquareRgba) { EXPECT_EQ(app::headless::make_window_icon().size(), 16384u); }
 
 TEST(WindowIcon, PixelsMatchTheDrawing) {
-  const std::vector<std::uint8_t> icon = app::make_window_icon();
-  ASSERT_EQ(icon.size(), app::kIconBytes);
+  const std::vector<std::uint8_t> icon = app::headless::make_window_icon();
+  ASSERT_EQ(icon.size(), app::headless::kIconBytes);
   for (const PixelCase& c : kPixels) {
     SCOPED_TRACE(c.where);
     const std::size_t at =
@@ -46,7 +46,7 @@ TEST(WindowIcon, PixelsMatchTheDrawing) {
 
 TEST(WindowIcon, UncoveredPixelsAreAllZero) {
   // A pixel without alpha must not carry colour either.
-  const std::vector<std::uint8_t> icon = app::make_window_icon();
+  const std::vector<std::uint8_t> icon = app::headless::make_window_icon();
   for (std::size_t at = 0; at < icon.size(); at += 4) {
     if (icon[at + 3] != 0) continue;
     ASSERT_EQ(icon[at] | icon[at + 1] | icon[at + 2], 0) << "pixel " << at / 4;
@@ -57,14 +57,14 @@ TEST(WindowIcon, AlphaIsCoverageTruncatedNotRounded) {
   // n of 16 samples give n / 16 * 255 truncated: 15, 31, 47, ..., 127, ..., 255.
   std::set<int> allowed;
   for (int n = 0; n <= 16; ++n) allowed.insert(n * 255 / 16);
-  const std::vector<std::uint8_t> icon = app::make_window_icon();
+  const std::vector<std::uint8_t> icon = app::headless::make_window_icon();
   for (std::size_t at = 3; at < icon.size(); at += 4) {
     ASSERT_TRUE(allowed.count(icon[at])) << "alpha " << int{icon[at]} << " at pixel " << at / 4;
   }
 }
 
 TEST(WindowIcon, EveryCallGivesTheSameBytes) {
-  EXPECT_EQ(app::make_window_icon(), app::make_window_icon());
+  EXPECT_EQ(app::headless::make_window_icon(), app::headless::make_window_icon());
 }
 
 }  // namespace

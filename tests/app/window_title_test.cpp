@@ -25,7 +25,7 @@ const TitleCase kTitles[] = {
 
 TEST(WindowTitle, ComposesDateAndAdministratorMark) {
   for (const TitleCase& c : kTitles) {
-    EXPECT_EQ(app::compose_window_title(c.date, c.elevated), c.title);
+    EXPECT_EQ(app::headless::compose_window_title(c.date, c.elevated), c.title);
   }
 }
 

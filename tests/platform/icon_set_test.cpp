@@ -75,7 +75,7 @@ std::optional<Image> decode_icon_bitmap(const std::vector<std::uint8_t>& b, std:
 TEST(IconArt, EverySizeHasAnOpaqueCentreAndClearCorners) {
   for (const int side : icon_art::kIconSetSidesPx) {
     SCOPED_TRACE(side);
-    const std::vector<std::uint8_t> rgba = app::render_icon(side);
+    const std::vector<std::uint8_t> rgba = app::headless::render_icon(side);
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(side) * side * 4);
     const std::size_t centre = (static_cast<std::size_t>(side / 2) * side + side / 2) * 4;
     EXPECT_EQ(rgba[centre + 3], 255);
@@ -105,7 +105,7 @@ TEST(IconFiles, TheWindowsIconSetIsCurrent) {
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, side);
     EXPECT_EQ(image->height, side);
-    EXPECT_TRUE(image->rgba == app::render_icon(side))
+    EXPECT_TRUE(image->rgba == app::headless::render_icon(side))
         << "veloran.ico is stale: build the target icons";
   }
 }
@@ -119,7 +119,7 @@ TEST(IconFiles, TheDesktopIconsAreCurrent) {
     const std::optional<Image> image = decode_png(png.data(), png.size());
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, side);
-    EXPECT_TRUE(image->rgba == app::render_icon(side)) << "icon is stale: build the target icons";
+    EXPECT_TRUE(image->rgba == app::headless::render_icon(side)) << "icon is stale: build the target icons";
   }
 }
 

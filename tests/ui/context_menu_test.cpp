@@ -47,7 +47,7 @@ struct Menu {
   Menu(const Scanned& s, std::optional<scan::NodeIndex> target, scan::NodeIndex view_root)
       : content([this, &s, target, view_root] {
           ui::button(kOwner);
-          app::node_context_menu(s.result, target, view_root, action);
+          app::panels::node_context_menu(s.result, target, view_root, action);
         }) {}
 
   // Opens the menu with a secondary click on the owner and lets it settle.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/state.hpp"
 #include "app/ui/interface_texts.hpp"
 #include "platform/text.hpp"
 #include "platform/volumes.hpp"
@@ -353,7 +354,7 @@ TEST(Fonts, TheScreensNeedNoNewGlyphs) {
   tree.file("photo.jpg", 20000);
   tree.folder("empty");
   testui::FrameDriver driver;
-  app::App a = app::create_app(app::LaunchOptions{});
+  app::App a = app::state::create_app(app::headless::LaunchOptions{});
   driver.frame(a);
   EXPECT_EQ(added_characters(), std::vector<ImWchar>{}) << "welcome screen";
   a.start_scan(tree.path());

@@ -9,15 +9,16 @@
 
 #include <imgui_internal.h>
 
+#include "app/state/state.hpp"
 #include "frame_driver.hpp"
 #include "temp_tree.hpp"
 
 namespace {
 
-app::App new_app() { return app::create_app(app::LaunchOptions{}); }
+app::App new_app() { return app::state::create_app(app::headless::LaunchOptions{}); }
 
 void act(app::App& a, app::UiAction action, app::FrameRequests& r, double now) {
-  app::carry_out(a, action, r, now);
+  app::state::carry_out(a, action, r, now);
 }
 
 // An App holding a finished scan of a tree with a/ (with b/ inside) and c.bin.
@@ -169,12 +170,12 @@ TEST(FrameUpdate, ScanActionStartsAScanAtTheEndOfTheFrame) {
 
 TEST(FrameUpdate, RestartScansTheHeldRootWithoutTrailingSeparators) {
   app::App a = new_app();
-  EXPECT_FALSE(app::restart_scan_root(a));
+  EXPECT_FALSE(app::state::restart_scan_root(a));
   a.result.emplace();
   a.result->root_path = "/srv/data//";
-  EXPECT_EQ(app::restart_scan_root(a), "/srv/data");
+  EXPECT_EQ(app::state::restart_scan_root(a), "/srv/data");
   a.result->root_path = "/";
-  EXPECT_EQ(app::restart_scan_root(a), "/");
+  EXPECT_EQ(app::state::restart_scan_root(a), "/");
 }
 
 TEST(FrameUpdate, LayoutKeyCoordinatesTruncateAndSaturate) {
@@ -277,7 +278,7 @@ TEST(Screenshot, AFailedWriteIsReportedAndStillEndsTheRun) {
   testing::internal::CaptureStdout();
   auto done = std::make_shared<std::atomic<bool>>(false);
   app::CapturedImage image{1, 1, {0, 0, 0, 255}};
-  app::save_screenshot_png("/nonexistent-folder/x.png", done, image);
+  app::state::save_screenshot_png("/nonexistent-folder/x.png", done, image);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "截圖存檔失敗：No such file or directory\n");
   EXPECT_TRUE(done->load());
@@ -285,7 +286,7 @@ TEST(Screenshot, AFailedWriteIsReportedAndStillEndsTheRun) {
   testing::internal::CaptureStdout();
   done->store(false);
   testsupport::TempTree t;
-  app::save_screenshot_png(t.path() + "/bad.png", done, app::CapturedImage{0, 0, {}});
+  app::state::save_screenshot_png(t.path() + "/bad.png", done, app::CapturedImage{0, 0, {}});
   EXPECT_NE(testing::internal::GetCapturedStdout().find("截圖存檔失敗："), std::string::npos);
   EXPECT_TRUE(done->load());
 }
@@ -304,7 +305,7 @@ TEST(Screenshot, AFullDiskIsReportedWithTheSystemsText) {
     SCOPED_TRACE(image->width);
     auto done = std::make_shared<std::atomic<bool>>(false);
     testing::internal::CaptureStdout();
-    app::save_screenshot_png("/dev/full", done, *image);
+    app::state::save_screenshot_png("/dev/full", done, *image);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               std::string("截圖存檔失敗：") + std::strerror(ENOSPC) + "\n");
     EXPECT_TRUE(done->load());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/state/state.hpp"
 #include "chart_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -46,7 +47,7 @@ void expect_centred(std::string_view text, float size_pt, ImVec2 centre) {
 
 TEST(MainViewScreens, WelcomeBeforeAnythingIsScannedAndClicksDoNothing) {
   testui::FrameDriver driver;
-  app::App a = app::create_app(app::LaunchOptions{});
+  app::App a = app::state::create_app(app::headless::LaunchOptions{});
   driver.frame(a);
   const ImVec2 c = main_view_rect().centre();
   expect_centred("按上面的磁碟，或「選資料夾」開始分析", 22.0f, ImVec2(c.x, c.y + 80));
@@ -73,7 +74,7 @@ class ProgressScreen : public testing::Test {
     app_.scan = shared_;
   }
   testui::FrameDriver driver_;
-  app::App app_ = app::create_app(app::LaunchOptions{});
+  app::App app_ = app::state::create_app(app::headless::LaunchOptions{});
   std::shared_ptr<scan::ScanShared> shared_;
 };
 
@@ -200,7 +201,7 @@ class ChartClicks : public testing::Test {
 
   testsupport::TempTree tree_;
   testui::FrameDriver driver_;
-  app::App app_ = app::create_app(app::LaunchOptions{});
+  app::App app_ = app::state::create_app(app::headless::LaunchOptions{});
 };
 
 TEST_F(ChartClicks, TheAnimationAsksForFramesUntilItEnds) {

@@ -3,6 +3,7 @@
 #include "panels_fixture.hpp"
 
 #include "app/panels/panels.hpp"
+#include "app/state/state.hpp"
 #include "app/ui/theme.hpp"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(Breadcrumb, ShowsThePathFromTheScannedFolderWithTheCurrentCrumbSelected) {
     SCOPED_TRACE(c.texts.back());
     WidgetFrames frames(ImVec2(1200, 200));
     app::ActionSlot action;
-    frames.frame([&] { app::draw_breadcrumb_bar(c.view_root, action, d.result); });
+    frames.frame([&] { app::panels::draw_breadcrumb_bar(c.view_root, action, d.result); });
     EXPECT_EQ(testpanels::drawn_texts(), c.texts);
     // Only the last crumb is selected.
     const auto& texts = ui::texts_this_frame();
@@ -85,7 +86,7 @@ TEST(Breadcrumb, ClicksRecordGoUpOrEnterFolderWithoutOrigin) {
     bool replaced_earlier = false;
     const auto content = [&] {
       action = app::action::CancelScan{};  // an earlier control's record
-      app::draw_breadcrumb_bar(c.view_root, action, d.result);
+      app::panels::draw_breadcrumb_bar(c.view_root, action, d.result);
       replaced_earlier = !std::holds_alternative<app::action::CancelScan>(*action);
     };
     frames.frame(content);
@@ -122,7 +123,7 @@ TEST(BreadcrumbInWindow, IsTheTopPanelsSecondRowOnlyWithAResult) {
   EXPECT_EQ(s.app.view_root, 0u);
   EXPECT_FALSE(s.app.zoom_origin);
 
-  app::App fresh = app::create_app(app::LaunchOptions{});
+  app::App fresh = app::state::create_app(app::headless::LaunchOptions{});
   s.driver.frame(fresh);
   EXPECT_FALSE(drawn("⬆ 上一層"));
 }

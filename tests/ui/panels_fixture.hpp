@@ -14,6 +14,7 @@
 
 #include "app/app.hpp"
 #include "app/panels/panels.hpp"
+#include "app/state/state.hpp"
 #include "app/ui/colors.hpp"
 #include "app/ui/text.hpp"
 #include "frame_driver.hpp"
@@ -166,7 +167,7 @@ struct ScannedApp {
   }
 
   testui::FrameDriver driver;
-  app::App app = app::create_app(app::LaunchOptions{});
+  app::App app = app::state::create_app(app::headless::LaunchOptions{});
 };
 
 }  // namespace testpanels

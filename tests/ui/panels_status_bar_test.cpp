@@ -20,7 +20,7 @@ std::optional<app::ui::DrawnText> signature() {
 
 TEST(StatusBar, SaysNothingWasScannedBeforeTheFirstScanAndAfterACancel) {
   testui::FrameDriver driver;
-  app::App a = app::create_app(app::LaunchOptions{});
+  app::App a = app::state::create_app(app::headless::LaunchOptions{});
   driver.frame(a);
   driver.frame(a);  // the bars settle on their place in the second frame
   EXPECT_TRUE(drawn(kNotScanned));
@@ -35,7 +35,7 @@ TEST(StatusBar, SaysNothingWasScannedBeforeTheFirstScanAndAfterACancel) {
   EXPECT_FALSE(drawn(kHint));
   EXPECT_TRUE(signature());
 
-  app::cancel_scan(a);
+  app::state::cancel_scan(a);
   driver.frame(a);
   EXPECT_TRUE(drawn(kNotScanned));
 }

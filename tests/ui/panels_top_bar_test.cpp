@@ -5,6 +5,7 @@
 
 #include "../platform/fake_programs.hpp"
 #include "app/panels/panels.hpp"
+#include "app/state/state.hpp"
 #include "app/ui/theme.hpp"
 #include "app/ui/widgets.hpp"
 
@@ -59,7 +60,7 @@ TEST(TopBar, RowHoldsTheDrivesTheControlsAndTheRestartWhenNotElevated) {
     a.drives = c.drives;
     a.elevated = c.elevated;
     app::ActionSlot action;
-    frames.frame([&] { app::draw_top_bar(a, action); });
+    frames.frame([&] { app::panels::draw_top_bar(a, action); });
     EXPECT_EQ(testpanels::drawn_texts(), c.texts);
     EXPECT_FALSE(action);
   }
@@ -81,7 +82,7 @@ TEST(TopBar, DriveHoverTextGivesLabelUsedAndTotalSpace) {
     app::App a = settled_app();
     a.drives = {c.drive};
     app::ActionSlot action;
-    const auto content = [&] { app::draw_top_bar(a, action); };
+    const auto content = [&] { app::panels::draw_top_bar(a, action); };
     frames.frame(content);
     const auto button = drawn(c.drive.root + " 剩 " + layout::format_size(c.drive.free_bytes));
     ASSERT_TRUE(button);
@@ -115,7 +116,7 @@ TEST(TopBar, ChartKindSwitchRestartsTheChartOnlyWhenTheKindChanges) {
     double clicked_at = 0;
     const auto content = [&] {
       clicked_at = ImGui::GetTime();
-      app::draw_top_bar(a, action);
+      app::panels::draw_top_bar(a, action);
     };
     frames.frame(content);
     frames.click(content, on(*drawn(c.click)));
@@ -156,7 +157,7 @@ TEST(TopBar, ColouringSwitchChangesOnlyTheColouring) {
     a.color_mode = c.before;
     const app::App before = settled_app();
     app::ActionSlot action;
-    const auto content = [&] { app::draw_top_bar(a, action); };
+    const auto content = [&] { app::panels::draw_top_bar(a, action); };
     frames.frame(content);
     frames.click(content, on(*drawn(c.click)));
     EXPECT_EQ(a.color_mode, c.after);
@@ -174,7 +175,7 @@ TEST(TopBar, RestartButtonRecordsTheRestartReplacingAnEarlierAction) {
   app::ActionSlot action;
   const auto content = [&] {
     action = app::action::GoUp{};  // as Backspace records it before the panels
-    app::draw_top_bar(a, action);
+    app::panels::draw_top_bar(a, action);
   };
   frames.frame(content);
   const auto restart = drawn("🛡 以系統管理員重開");
@@ -196,7 +197,7 @@ TEST(TopBarInWindow, DriveButtonStartsAScanOfTheWholeRoot) {
   testsupport::TempTree drive;
   drive.file("x.bin", 10);
   testui::FrameDriver driver;
-  app::App a = app::create_app(app::LaunchOptions{});
+  app::App a = app::state::create_app(app::headless::LaunchOptions{});
   a.drives = {scan::Drive{drive.path(), "本機", 1 << 20, 1 << 19}};
   driver.frame(a);
   const auto button = drawn(drive.path() + " 剩 512 KB");
@@ -224,7 +225,7 @@ TEST(TopBarInWindow, FolderPickerStartsAScanOfTheChosenFolderAndCancelDoesNothin
     testfake::FakePrograms fakes;
     fakes.add("zenity", c.zenity);
     testui::FrameDriver driver;
-    app::App a = app::create_app(app::LaunchOptions{});
+    app::App a = app::state::create_app(app::headless::LaunchOptions{});
     driver.frame(a);
     driver.click(a, on(*drawn("📁 選資料夾…")));
     EXPECT_EQ(fakes.args_of("zenity"), (std::vector<std::string>{"--file-selection", "--directory",

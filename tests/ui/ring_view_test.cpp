@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/state/state.hpp"
 #include "chart_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -312,7 +313,7 @@ class RingClicks : public testing::Test {
   }
   testsupport::TempTree tree_;
   testui::FrameDriver driver_;
-  app::App app_ = app::create_app(app::LaunchOptions{});
+  app::App app_ = app::state::create_app(app::headless::LaunchOptions{});
 };
 
 TEST_F(RingClicks, AFileInRingOneDoesNothing) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/state/state.hpp"
 #include "chart_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -115,7 +116,7 @@ class ChartTooltip : public testing::Test {
   }
   testsupport::TempTree tree_;
   testui::FrameDriver driver_;
-  app::App app_ = app::create_app(app::LaunchOptions{});
+  app::App app_ = app::state::create_app(app::headless::LaunchOptions{});
 };
 
 TEST_F(ChartTooltip, FollowsThePointerOnceTheChartHasSettled) {

@@ -12,7 +12,7 @@
 #include "layout/layout.hpp"
 #include "platform/palette.hpp"
 
-namespace app {
+namespace app::headless {
 namespace {
 
 using Rgb = platform::Srgb;
@@ -140,4 +140,4 @@ std::vector<std::uint8_t> render_icon(int side_px) {
 
 std::vector<std::uint8_t> make_window_icon() { return render_icon(kIconSidePx); }
 
-}  // namespace app
+}  // namespace app::headless

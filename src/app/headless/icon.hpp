@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace app {
+namespace app::headless {
 
 // ---------------------------------------------------------------------------
 // Window icon
@@ -24,4 +24,4 @@ std::vector<std::uint8_t> make_window_icon();
 // the desktop); at kIconSidePx the bytes are make_window_icon's.
 std::vector<std::uint8_t> render_icon(int side_px);
 
-}  // namespace app
+}  // namespace app::headless

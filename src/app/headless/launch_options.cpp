@@ -4,11 +4,12 @@
 #include <algorithm>
 
 #include "platform/text.hpp"
+#include "veloran_version.h"
 #ifdef _WIN32
 #include "platform/command_line.hpp"
 #endif
 
-namespace app {
+namespace app::headless {
 
 std::vector<std::string> arguments_from_argv(int argc, const char* const argv[]) {
 #ifdef _WIN32
@@ -55,7 +56,7 @@ LaunchOptions parse_launch_options(std::span<const std::string> args) {
 }
 
 std::string compose_window_title(std::optional<platform::LocalDate> program_date, bool elevated) {
-  std::string title = "Veloran";
+  std::string title = VELORAN_PROGRAM_NAME;
   if (program_date) {
     title += "　更新:";
     title += std::to_string(program_date->year) + "-" + std::to_string(program_date->month) + "-" +
@@ -73,4 +74,4 @@ std::string window_title() {
   return compose_window_title(date, elevated);
 }
 
-}  // namespace app
+}  // namespace app::headless

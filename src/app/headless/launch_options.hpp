@@ -16,7 +16,7 @@
 #include "layout/layout.hpp"
 #include "platform/system.hpp"
 
-namespace app {
+namespace app::headless {
 
 // ---------------------------------------------------------------------------
 // Command line
@@ -51,7 +51,7 @@ std::string fix_drive_path(std::string value);
 // Window title
 // ---------------------------------------------------------------------------
 
-// "Veloran", then "　更新:" and the date as year-month-day without zero
+// The program's name, then "　更新:" and the date as year-month-day without zero
 // padding when it is known, then "　［系統管理員］" when elevated.
 std::string compose_window_title(std::optional<platform::LocalDate> program_date, bool elevated);
 
@@ -59,4 +59,4 @@ std::string compose_window_title(std::optional<platform::LocalDate> program_date
 // the platform reports them.
 std::string window_title();
 
-}  // namespace app
+}  // namespace app::headless

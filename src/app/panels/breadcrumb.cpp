@@ -10,7 +10,7 @@
 #include "app/ui/interface_texts.hpp"
 #include "app/ui/widgets.hpp"
 
-namespace app {
+namespace app::panels {
 namespace {
 
 // The folders from node 0 down to view_root (a parent's index is always
@@ -42,4 +42,4 @@ void draw_breadcrumb_bar(scan::NodeIndex view_root, ActionSlot& action,
   ui::end_row(row);
 }
 
-}  // namespace app
+}  // namespace app::panels

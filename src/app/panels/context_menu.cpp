@@ -11,7 +11,7 @@
 #include "app/ui/widgets.hpp"
 #include "platform/shell_commands.hpp"
 
-namespace app {
+namespace app::panels {
 namespace {
 
 constexpr std::size_t kMenuNameCodePoints = 28;
@@ -54,4 +54,4 @@ void node_context_menu(const scan::ScanResult& result, std::optional<scan::NodeI
   ui::end_popup();
 }
 
-}  // namespace app
+}  // namespace app::panels

@@ -1,7 +1,7 @@
-// The panels around the chart (App::update calls the entry points) and the
-// rows and lists inside them: the top bar and the breadcrumb of the top
-// panel, the status bar of the bottom panel, the child list of the side
-// panel, and the context menu. Each draws into the current ImGui window.
+// The panels around the chart (the frame, state::update_frame, calls the
+// entry points) and the rows and lists inside them: the top bar and the
+// breadcrumb of the top panel, the status bar of the bottom panel, the child
+// list of the side panel, and the context menu. Each draws into the current ImGui window.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 
 #include "app/app.hpp"
 
-namespace app {
+namespace app::panels {
 
 // ---------------------------------------------------------------------------
 // Entry points
@@ -60,4 +60,4 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
                      ColorMode color_mode, std::optional<scan::NodeIndex>& menu_target,
                      std::optional<scan::NodeIndex>& hovered, ActionSlot& action);
 
-}  // namespace app
+}  // namespace app::panels

@@ -14,7 +14,7 @@
 #include "app/ui/theme.hpp"
 #include "app/ui/widgets.hpp"
 
-namespace app {
+namespace app::panels {
 namespace {
 
 constexpr float kSpaceAbovePt = 6.0f;
@@ -144,4 +144,4 @@ void draw_side_panel(App& app, ActionSlot& action) {
   app.list_hover = hovered;
 }
 
-}  // namespace app
+}  // namespace app::panels

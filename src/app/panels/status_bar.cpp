@@ -10,13 +10,13 @@
 #include "app/ui/widgets.hpp"
 #include "veloran_version.h"
 
-namespace app {
+namespace app::panels {
 namespace {
 
 constexpr float kSpaceAroundPt = 3.0f;
 
 // The fixed grey text at the right edge.
-constexpr std::string_view kSignature = "Veloran " VELORAN_VERSION_TEXT;
+constexpr std::string_view kSignature = VELORAN_PROGRAM_NAME " " VELORAN_VERSION_TEXT;
 // Its last character, a full-width space, stands between it and the signature.
 constexpr std::string_view kHint = ui::texts::kHint;
 
@@ -61,4 +61,4 @@ void draw_bottom_panel(const App& app) {
   ui::vertical_space(kSpaceAroundPt);
 }
 
-}  // namespace app
+}  // namespace app::panels

@@ -15,7 +15,7 @@
 #include "app/ui/widgets.hpp"
 #include "platform/shell_commands.hpp"
 
-namespace app {
+namespace app::panels {
 namespace {
 
 constexpr float kSpaceAbovePt = 6.0f;
@@ -104,4 +104,4 @@ void draw_top_panel(App& app, ActionSlot& action) {
   ui::vertical_space(kSpaceBelowPt);
 }
 
-}  // namespace app
+}  // namespace app::panels

@@ -1,10 +1,10 @@
 // Building the App as the window starts.
-#include "app/app.hpp"
+#include "app/state/state.hpp"
 #include "platform/system.hpp"
 
-namespace app {
+namespace app::state {
 
-App create_app(LaunchOptions options) {
+App create_app(headless::LaunchOptions options) {
   App app;
   app.drives = scan::list_drives();
   app.elevated = platform::is_elevated();
@@ -16,4 +16,4 @@ App create_app(LaunchOptions options) {
   return app;
 }
 
-}  // namespace app
+}  // namespace app::state

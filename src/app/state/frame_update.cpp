@@ -4,8 +4,8 @@
 
 #include <imgui.h>
 
-#include "app/app.hpp"
 #include "app/panels/panels.hpp"
+#include "app/state/state.hpp"
 #include "app/ui/colors.hpp"
 #include "app/ui/follow_up.hpp"
 #include "app/ui/keyboard.hpp"
@@ -14,7 +14,7 @@
 #include "platform/paths.hpp"
 #include "platform/shell_commands.hpp"
 
-namespace app {
+namespace app::state {
 namespace {
 
 constexpr float kBarMarginX = 10.0f;  // top and bottom panels, left and right
@@ -23,7 +23,6 @@ constexpr float kSideMarginX = 8.0f;
 constexpr float kSideInitialWidth = 300.0f;
 constexpr float kSideMinWidth = 200.0f;
 constexpr float kSideMaxWidth = 560.0f;
-constexpr float kSeparatorWidth = 1.0f;
 constexpr float kResizeGrip = 6.0f;  // width of the side panel's drag zone
 
 constexpr const char* kTopPanel = "##top_panel";
@@ -52,10 +51,138 @@ void begin_panel(const char* id, ImVec2 pos, ImVec2 pivot, ImVec2 min_size, ImVe
   ImGui::PopStyleColor();
 }
 
-// The side panel's width: the toolkit keeps it in its per-window storage.
+// The side panel's width: the toolkit keeps it in its per-window storage
+// (of the window current outside every panel).
 float& side_width_storage() {
   ImGuiStorage* st = ImGui::GetStateStorage();
   return *st->GetFloatRef(ImGui::GetID("side_panel_width"), kSideInitialWidth);
+}
+
+// Backspace or the mouse's back button, with a result on view and no scan
+// running: GoUp.
+ActionSlot back_action(const App& app, const FrameInput& input) {
+  if (app.result && !app.scan && (input.backspace_pressed || input.back_button_pressed))
+    return action::GoUp{};
+  return std::nullopt;
+}
+
+// The window's work area, which the panels share out.
+struct WorkArea {
+  ImVec2 origin{};
+  ImVec2 size{};
+};
+
+// The band between the top and bottom panels' edges.
+struct MiddleBand {
+  float top = 0;
+  float height = 0;
+};
+
+// Top panel: full width, as high as its content, its edge below it. Returns
+// the top of the middle band.
+float top_panel(App& app, ActionSlot& action, const WorkArea& area) {
+  const ImVec2 origin = area.origin;
+  const ImVec2 size = area.size;
+  begin_panel(kTopPanel, origin, ImVec2(0, 0), ImVec2(size.x, kBarMinHeight),
+              ImVec2(size.x, size.y), ui::kBarFill, ImVec2(kBarMarginX, 0), true);
+  panels::draw_top_panel(app, action);
+  const float top_h = ImGui::GetWindowHeight();
+  ImGui::End();
+  ui::panel_edge(ImVec2(origin.x, origin.y + top_h),
+                 ImVec2(origin.x + size.x, origin.y + top_h + ui::kSeparatorWidth));
+  return origin.y + top_h + ui::kSeparatorWidth;
+}
+
+// Bottom panel: anchored at the bottom edge, its edge above it. Returns the
+// panel's top.
+float bottom_panel(const App& app, const WorkArea& area) {
+  const ImVec2 origin = area.origin;
+  const ImVec2 size = area.size;
+  begin_panel("##bottom_panel", ImVec2(origin.x, origin.y + size.y), ImVec2(0, 1),
+              ImVec2(size.x, kBarMinHeight), ImVec2(size.x, size.y), ui::kBarFill,
+              ImVec2(kBarMarginX, 0), true);
+  panels::draw_bottom_panel(app);
+  const float bottom_h = ImGui::GetWindowHeight();
+  ImGui::End();
+  const float bottom_y = origin.y + size.y - bottom_h;
+  ui::panel_edge(ImVec2(origin.x, bottom_y - ui::kSeparatorWidth),
+                 ImVec2(origin.x + size.x, bottom_y));
+  return bottom_y;
+}
+
+// The side panel's width as drawn. The width kept is the user's; a window
+// narrower than it (a window manager that ignores the minimum size, a
+// minimised window) narrows only what is drawn.
+float drawn_side_width(const WorkArea& area) {
+  return std::clamp(side_width_storage(), kSideMinWidth,
+                    std::min(kSideMaxWidth, std::max(kSideMinWidth, area.size.x)));
+}
+
+// Side panel at the left edge of the band, its edge right of it. Returns the
+// left of what is beside it.
+float side_panel(App& app, ActionSlot& action, const WorkArea& area, const MiddleBand& band,
+                 float width) {
+  begin_panel(kSidePanel, ImVec2(area.origin.x, band.top), ImVec2(0, 0), ImVec2(width, band.height),
+              ImVec2(width, band.height), ui::kPanelFill, ImVec2(kSideMarginX, 0), false);
+  panels::draw_side_panel(app, action);
+  ImGui::End();
+  const float left = area.origin.x + width + ui::kSeparatorWidth;
+  ui::panel_edge(ImVec2(left - ui::kSeparatorWidth, band.top),
+                 ImVec2(left, band.top + band.height));
+  return left;
+}
+
+// The main view: the rest of the band from left.
+void main_view_panel(App& app, ActionSlot& action, FrameRequests& requests, const WorkArea& area,
+                     const MiddleBand& band, float left) {
+  const float width = std::max(0.0f, area.origin.x + area.size.x - left);
+  begin_panel(kMainView, ImVec2(left, band.top), ImVec2(0, 0), ImVec2(width, band.height),
+              ImVec2(width, band.height), ui::kPanelFill, ImVec2(0, 0), false);
+  views::draw_main_view(app, action, requests);
+  ImGui::End();
+}
+
+// The drag zone on the side panel's inner edge at left, on a window of its
+// own (added last, so that it lies above both neighbours); dragging changes
+// the width kept, starting from the width drawn.
+void side_resize_grip(const MiddleBand& band, float left, float side_width) {
+  float& width = side_width_storage();
+  ImGui::SetNextWindowPos(ImVec2(left - kResizeGrip * 0.5f, band.top));
+  ImGui::SetNextWindowSize(ImVec2(kResizeGrip, band.height));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("##side_resize", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::PopStyleVar();
+  ImGui::InvisibleButton("##grip", ImVec2(kResizeGrip, std::max(1.0f, band.height)));
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+    ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (ImGui::IsItemActive())
+    width = std::clamp(side_width + ImGui::GetIO().MouseDelta.x, kSideMinWidth, kSideMaxWidth);
+  ImGui::End();
+}
+
+// The four panels in their order: top, bottom, side (with a result on view
+// and no scan running), main view, and the side panel's grip.
+void draw_panels(App& app, ActionSlot& action, FrameRequests& requests) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const WorkArea area{vp->WorkPos, vp->WorkSize};
+  MiddleBand band;
+  band.top = top_panel(app, action, area);
+  const float bottom_y = bottom_panel(app, area);
+  band.height = std::max(0.0f, bottom_y - ui::kSeparatorWidth - band.top);
+
+  const float side_width = drawn_side_width(area);
+  const bool side_shown = app.result && !app.scan;
+  float left = area.origin.x;
+  if (side_shown) {
+    left = side_panel(app, action, area, band, side_width);
+  } else {
+    app.list_hover.reset();
+  }
+  main_view_panel(app, action, requests, area, band, left);
+  if (side_shown) side_resize_grip(band, left, side_width);
 }
 
 }  // namespace
@@ -88,97 +215,22 @@ void carry_out(App& app, UiAction& action, FrameRequests& requests, double now) 
       action);
 }
 
-void App::update(const FrameInput& input, FrameRequests& requests) {
+void update_frame(App& app, const FrameInput& input, FrameRequests& requests) {
   const double now = ImGui::GetTime();
   const ui::ToolkitMoment start = ui::toolkit_moment();
   ui::begin_focus_frame();
-  take_over_scan(*this, requests, now);
-
-  ActionSlot action;
-  if (result && !scan && (input.backspace_pressed || input.back_button_pressed))
-    action = action::GoUp{};
-
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const ImVec2 origin = vp->WorkPos;
-  const ImVec2 size = vp->WorkSize;
-
-  // Top panel: full width, as high as its content.
-  begin_panel(kTopPanel, origin, ImVec2(0, 0), ImVec2(size.x, kBarMinHeight),
-              ImVec2(size.x, size.y), ui::kBarFill, ImVec2(kBarMarginX, 0), true);
-  draw_top_panel(*this, action);
-  const float top_h = ImGui::GetWindowHeight();
-  ImGui::End();
-  ui::panel_edge(ImVec2(origin.x, origin.y + top_h),
-                 ImVec2(origin.x + size.x, origin.y + top_h + kSeparatorWidth));
-
-  // Bottom panel: anchored at the bottom edge.
-  begin_panel("##bottom_panel", ImVec2(origin.x, origin.y + size.y), ImVec2(0, 1),
-              ImVec2(size.x, kBarMinHeight), ImVec2(size.x, size.y), ui::kBarFill,
-              ImVec2(kBarMarginX, 0), true);
-  draw_bottom_panel(*this);
-  const float bottom_h = ImGui::GetWindowHeight();
-  ImGui::End();
-  const float bottom_y = origin.y + size.y - bottom_h;
-  ui::panel_edge(ImVec2(origin.x, bottom_y - kSeparatorWidth), ImVec2(origin.x + size.x, bottom_y));
-
-  const float mid_top = origin.y + top_h + kSeparatorWidth;
-  const float mid_h = std::max(0.0f, bottom_y - kSeparatorWidth - mid_top);
-  float left = origin.x;
-  bool side_shown = false;
-
-  // The width kept is the user's; a window narrower than it (a window manager
-  // that ignores the minimum size, a minimised window) narrows only what is drawn.
-  const float side_width = std::clamp(side_width_storage(), kSideMinWidth,
-                                      std::min(kSideMaxWidth, std::max(kSideMinWidth, size.x)));
-  if (result && !scan) {
-    const float width = side_width;
-    begin_panel(kSidePanel, ImVec2(origin.x, mid_top), ImVec2(0, 0), ImVec2(width, mid_h),
-                ImVec2(width, mid_h), ui::kPanelFill, ImVec2(kSideMarginX, 0), false);
-    draw_side_panel(*this, action);
-    ImGui::End();
-    left = origin.x + width + kSeparatorWidth;
-    ui::panel_edge(ImVec2(left - kSeparatorWidth, mid_top), ImVec2(left, mid_top + mid_h));
-    side_shown = true;
-  } else {
-    list_hover.reset();
-  }
-
-  begin_panel(kMainView, ImVec2(left, mid_top), ImVec2(0, 0),
-              ImVec2(std::max(0.0f, origin.x + size.x - left), mid_h),
-              ImVec2(std::max(0.0f, origin.x + size.x - left), mid_h), ui::kPanelFill, ImVec2(0, 0),
-              false);
-  draw_main_view(*this, action, requests);
-  ImGui::End();
-
-  if (side_shown) {
-    // The drag zone on the panel's inner edge, on a window of its own (added
-    // last, so that it lies above both neighbours).
-    float& width = side_width_storage();
-    ImGui::SetNextWindowPos(ImVec2(left - kResizeGrip * 0.5f, mid_top));
-    ImGui::SetNextWindowSize(ImVec2(kResizeGrip, mid_h));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::Begin("##side_resize", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::PopStyleVar();
-    ImGui::InvisibleButton("##grip", ImVec2(kResizeGrip, std::max(1.0f, mid_h)));
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive())
-      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActive())
-      width = std::clamp(side_width + ImGui::GetIO().MouseDelta.x, kSideMinWidth, kSideMaxWidth);
-    ImGui::End();
-  }
-
+  take_over_scan(app, requests, now);
+  ActionSlot action = back_action(app, input);
+  draw_panels(app, action, requests);
   ui::end_focus_frame(kTabOrder);
   // What the action changed is drawn by the next frame, which input may not
   // bring (a click whose release came in the frame after its press).
   if (action) {
-    carry_out(*this, *action, requests, now);
+    carry_out(app, *action, requests, now);
     requests.repaint_now();
   }
   if (ui::toolkit_owes_frame(start)) requests.repaint_now();
-  screenshot_step(*this, requests, now);
+  screenshot_step(app, requests, now);
 }
 
-}  // namespace app
+}  // namespace app::state

@@ -1,24 +1,24 @@
 // Connecting the window to the scan engine: start, cancel, take over.
 #include <thread>
 
-#include "app/app.hpp"
+#include "app/state/state.hpp"
 
-namespace app {
+namespace app::state {
 
 inline constexpr double kScanRepaintSecs = 0.05;
 
-void App::start_scan(std::string path) {
-  std::shared_ptr<scan::ScanShared> previous = std::move(scan);
+void start_scan(App& app, std::string path) {
+  std::shared_ptr<scan::ScanShared> previous = std::move(app.scan);
   if (previous) previous->cancel = true;
-  result.reset();
-  layout_key.kind = kLayoutStale;
-  view_root = 0;
-  root_path = path;
-  scan_started = Clock::now();
+  app.result.reset();
+  app.layout_key.kind = kLayoutStale;
+  app.view_root = 0;
+  app.root_path = path;
+  app.scan_started = Clock::now();
   auto shared = std::make_shared<scan::ScanShared>();
   std::thread(scan::scan_thread_main, std::move(path), shared).detach();
   previous.reset();
-  scan = std::move(shared);
+  app.scan = std::move(shared);
 }
 
 void cancel_scan(App& app) {
@@ -44,4 +44,4 @@ void take_over_scan(App& app, FrameRequests& requests, double now) {
   app.drives = scan::list_drives();
 }
 
-}  // namespace app
+}  // namespace app::state

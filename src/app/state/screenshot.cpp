@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
+#include "app/state/state.hpp"
 #include "platform/files.hpp"
 
-namespace app {
+namespace app::state {
 namespace {
 
-constexpr double kSettleSecs = 1.05;        // after the entry animation began
+// The chart has settled a margin after its entry animation has ended;
+// counted from the animation's start.
+constexpr double kSettleMarginSecs = 0.2;
+constexpr double kSettleSecs = kEntryAnimationSecs + kSettleMarginSecs;
 constexpr std::uint32_t kSettleFrames = 4;  // frames past the settle time
 constexpr int kDeflateLevel = 6;
 
@@ -138,4 +141,4 @@ void screenshot_step(App& app, FrameRequests& requests, double now) {
   requests.screenshot = std::move(request);
 }
 
-}  // namespace app
+}  // namespace app::state

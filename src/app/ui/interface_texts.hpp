@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "veloran_version.h"
+
 namespace app::ui {
 
 // The template with each placeholder ("{}", "{:.1}") replaced by the next
@@ -35,7 +37,7 @@ inline std::string fill_text(std::string_view pattern,
 namespace texts {
 
 // Screens of the main view and the logo
-inline constexpr std::string_view kProgramName = "Veloran";
+inline constexpr std::string_view kProgramName = VELORAN_PROGRAM_NAME;
 inline constexpr std::string_view kWelcomeTitle = "按上面的磁碟，或「選資料夾」開始分析";
 inline constexpr std::string_view kWelcomeLine1 =
     "掃完會把空間用量炸開成圖：越大的資料夾，佔的面積越大";

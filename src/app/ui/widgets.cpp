@@ -22,7 +22,6 @@ namespace {
 const ImVec2 kMenuButtonPadding{2.0f, 0.0f};       // points; menus are tighter than bars
 constexpr float kMenuButtonMinHeight = 18.0f;      // points
 constexpr float kHorizontalSeparatorSpace = 6.0f;  // points taken by a menu separator
-constexpr float kSeparatorWidth = 1.0f;            // points
 constexpr int kShadowCornerSteps = 8;              // arc steps per corner of a shadow
 constexpr float kShadowMinSide = 0.1f;             // points a shadow keeps when its blur is clamped
 

@@ -65,9 +65,12 @@ bool begin_context_menu();
 bool last_item_has_id();
 void end_popup();
 
-// A separator along a panel's edge, filling [min, max) (one point across), on
-// the layer below every window: the panels leave that strip free, and
-// pop-ups and menus cover it.
+// Points across a separator line: a menu's and a panel's edge.
+inline constexpr float kSeparatorWidth = 1.0f;
+
+// A separator along a panel's edge, filling [min, max) (kSeparatorWidth
+// across), on the layer below every window: the panels leave that strip free,
+// and pop-ups and menus cover it.
 void panel_edge(ImVec2 min, ImVec2 max);
 
 // One row of a list, placed at the cursor: an item of size that keyboard

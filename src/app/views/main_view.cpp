@@ -21,11 +21,10 @@
 #include "app/views/views.hpp"
 #include "platform/system.hpp"
 
-namespace app {
+namespace app::views {
 namespace {
 
-constexpr float kChartInsetPt = 8.0f;  // chart rectangle inside the view
-constexpr double kEntryAnimationSecs = 0.85;
+constexpr float kChartInsetPt = 8.0f;           // chart rectangle inside the view
 constexpr float kCurrentFolderInsetPt = 30.0f;  // clip of the current-folder line
 
 // Where the screens' pieces sit, from the view's centre (points down).
@@ -60,8 +59,8 @@ struct View {
 
 void welcome_screen(const View& v) {
   const ImVec2 c = v.centre;
-  views::draw_logo(v.painter, ImVec2(c.x, c.y + kWelcomeLogoDownPt), kWelcomeLogoPhase,
-                   kWelcomeLogoOpacity);
+  draw_logo(v.painter, ImVec2(c.x, c.y + kWelcomeLogoDownPt), kWelcomeLogoPhase,
+            kWelcomeLogoOpacity);
   ui::draw_text_centred(v.painter, ui::kTitlePt, ImVec2(c.x, c.y + kWelcomeTitleDownPt), ui::kText,
                         kWelcomeTitle);
   ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine1DownPt),
@@ -76,7 +75,7 @@ void progress_screen(const App& app, const View& v, double now, ActionSlot& acti
   // A start in the future counts as 0.
   const float elapsed = platform::seconds_of(Clock::now() - app.scan_started);
 
-  views::draw_logo(v.painter, ImVec2(c.x, c.y + kScanLogoDownPt), static_cast<float>(now), 1.0f);
+  draw_logo(v.painter, ImVec2(c.x, c.y + kScanLogoDownPt), static_cast<float>(now), 1.0f);
   ui::draw_text_centred(v.painter, ui::kTitlePt, ImVec2(c.x, c.y + kScanTitleDownPt), ui::kText,
                         ui::fill_text(ui::texts::kScanning, {app.root_path}));
   const std::string counters =
@@ -154,7 +153,7 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
   if (t < 1.0f) requests.repaint_now();
 
   const scan::ScanResult& result = *app.result;
-  views::ChartFrame frame;
+  ChartFrame frame;
   frame.painter = v.painter;
   frame.clip = v.clip;
   frame.chart_min = chart_min;
@@ -162,17 +161,17 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
   frame.progress = t;
   if (t == 1.0f && region.hovered && ImGui::IsMousePosValid())
     frame.hover = ImGui::GetIO().MousePos;
-  frame.root_size = static_cast<double>(views::node_at(result.nodes, app.view_root).size);
+  frame.root_size = static_cast<double>(node_at(result.nodes, app.view_root).size);
   ui::OverflowPainters overflow{v.min, v.max, v.clip};
   frame.next_painter = [&overflow] { return ui::next_overflow(overflow); };
 
   const ChartHit hit =
-      app.view == ViewMode::Ring ? views::ring_pass(app, frame) : views::treemap_pass(app, frame);
+      app.view == ViewMode::Ring ? ring_pass(app, frame) : treemap_pass(app, frame);
   ui::close_overflow(overflow);
   const OnNode* on_node = std::get_if<OnNode>(&hit);
 
   if (frame.hover && on_node)
-    views::show_chart_tooltip(result, app.view_root, on_node->node, *frame.hover);
+    show_chart_tooltip(result, app.view_root, on_node->node, *frame.hover);
 
   if (region.primary_click) {
     if (std::holds_alternative<OnCentre>(hit)) {
@@ -180,9 +179,9 @@ void chart_screen(App& app, const View& v, const Region& region, double now, Act
     } else if (on_node) {
       const scan::NodeIndex enter =
           app.view == ViewMode::Ring
-              ? views::ring_node_to_enter(result.nodes, on_node->node)
-              : views::treemap_node_to_enter(result.nodes, app.view_root, on_node->node);
-      if (views::node_at(result.nodes, enter).is_dir && enter != app.view_root) {
+              ? ring_node_to_enter(result.nodes, on_node->node)
+              : treemap_node_to_enter(result.nodes, app.view_root, on_node->node);
+      if (node_at(result.nodes, enter).is_dir && enter != app.view_root) {
         std::optional<Point> origin;
         if (ImGui::IsMousePosValid())
           origin = Point{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
@@ -232,7 +231,7 @@ void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests) {
     progress_screen(app, v, now, action);
   } else if (!app.result) {
     welcome_screen(v);
-  } else if (views::node_at(app.result->nodes, app.view_root).size == 0) {
+  } else if (node_at(app.result->nodes, app.view_root).size == 0) {
     empty_screen(v);
   } else {
     chart_screen(app, v, region, now, action, requests);
@@ -240,7 +239,7 @@ void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests) {
   }
   v.painter->PopClipRect();
 
-  if (chart) node_context_menu(*app.result, app.menu_target, app.view_root, action);
+  if (chart) panels::node_context_menu(*app.result, app.menu_target, app.view_root, action);
 }
 
-}  // namespace app
+}  // namespace app::views

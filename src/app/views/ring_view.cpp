@@ -51,6 +51,10 @@ constexpr float kCentreMarginPt = 3.0f;  // disc radius = (hole − this) × gro
 constexpr float kCentreOutlinePt = 1.5f;
 constexpr float kCentreTextMinRadiusPt = 40.0f;
 constexpr float kCentreTextClip = 0.9f;  // of the disc radius
+// The centre's three lines, from the disc's centre (points down).
+constexpr float kCentreNameDownPt = -20.0f;
+constexpr float kCentreSizeDownPt = 3.0f;
+constexpr float kCentreHintDownPt = 26.0f;
 constexpr std::size_t kCentreNameChars = 16;
 constexpr float kCentreNamePt = ui::kListNamePt;
 constexpr float kCentreSizePt = ui::kHeadingPt;
@@ -127,13 +131,148 @@ void draw_centre(const App& app, const RingGeometry& g, const ChartFrame& f, ImD
   const ImVec4 clip(g.centre.x - half, g.centre.y - half, g.centre.x + half, g.centre.y + half);
   const scan::Node& node = node_at(app.result->nodes, app.view_root);
   const ImVec2 c = g.centre;
-  ui::draw_text_centred(painter, kCentreNamePt, ImVec2(c.x, c.y - 20.0f), ui::kText,
+  ui::draw_text_centred(painter, kCentreNamePt, ImVec2(c.x, c.y + kCentreNameDownPt), ui::kText,
                         centre_name(scan::node_name(node)), &clip);
-  ui::draw_text_centred(painter, kCentreSizePt, ImVec2(c.x, c.y + 3.0f), ui::kGold,
+  ui::draw_text_centred(painter, kCentreSizePt, ImVec2(c.x, c.y + kCentreSizeDownPt), ui::kGold,
                         layout::format_size(node.size), &clip);
   if (can_go_up)
-    ui::draw_text_centred(painter, kCentreHintPt, ImVec2(c.x, c.y + 26.0f), ui::kSecondaryText,
-                          kUpHint, &clip);
+    ui::draw_text_centred(painter, kCentreHintPt, ImVec2(c.x, c.y + kCentreHintDownPt),
+                          ui::kSecondaryText, kUpHint, &clip);
+}
+
+// What the pass gathers from the segments before it paints: the fills, the
+// outlines, the segments to brighten, the labels, the hovered node.
+struct RingShapes {
+  ui::Mesh fill;
+  Outlines outlines;
+  std::vector<const layout::RingSegment*> highlight;
+  std::vector<RingLabel> labels;
+  std::optional<scan::NodeIndex> hovered;
+};
+
+// How far the chart has swept open clockwise while it enters, 0..1: a cubic
+// ease-out of the progress.
+float sweep_share(float progress) {
+  const float open = 1.0f - std::clamp(kSweepSpeed * progress, 0.0f, 1.0f);
+  return 1.0f - open * open * open;
+}
+
+// A ring's growth while the chart enters, each ring starting a little after
+// the one inside it; none before it has started.
+std::optional<float> ring_growth(float progress, std::uint8_t depth) {
+  const float e = std::clamp(
+      kGrowSpeed * progress - kGrowDelayPerRing * static_cast<float>(depth - 1), 0.0f, 1.0f);
+  if (e <= 0.0f) return std::nullopt;
+  return ease_out_back(e);
+}
+
+// A fill's outer arc, just beyond it, and its start edge.
+void add_outlines(Outlines& outlines, ImVec2 c, float r_in, float r_out, float a0, float a1) {
+  const float span = a1 - a0;
+  const std::uint32_t n = step_count(span / kOutlineStepRad);
+  const float nf = static_cast<float>(n);
+  outlines.begin();
+  for (std::uint32_t j = 0; j <= n; ++j)
+    outlines.add(polar(c, r_out + kOutlineOutsidePt, a0 + (static_cast<float>(j) * span) / nf));
+  outlines.begin();
+  outlines.add(polar(c, r_in, a0));
+  outlines.add(polar(c, r_out, a0));
+}
+
+// The label of a settled segment between r_in and r_out when the segment is
+// wide enough for one. The text runs level: its usable width is the smaller
+// of the arc and the ring's width, each divided by how steeply the level line
+// crosses it at the segment's middle angle.
+std::optional<RingLabel> segment_label(const RingGeometry& g, const layout::RingSegment& seg,
+                                       float r_in, float r_out) {
+  const float arc = (seg.end - seg.start) * (r_in + r_out) / 2.0f;
+  const float mid = (seg.start + seg.end) / 2.0f - kQuarterTurn;
+  const float usable = std::min(arc / std::max(std::fabs(std::sin(mid)), kLabelMinSine),
+                                g.ring_width / std::max(std::fabs(std::cos(mid)), kLabelMinSine));
+  if (!(usable > kLabelMinUsablePt && arc > kLabelMinArcPt && g.ring_width > kLabelMinRingPt))
+    return std::nullopt;
+  return RingLabel{&seg, (r_in + r_out) / 2.0f, usable};
+}
+
+// Every segment's fill and outlines as drawn this frame; once the chart has
+// settled also the hovered segment, the segments to brighten and the labels.
+RingShapes gather_shapes(const App& app, const ChartFrame& f, const RingGeometry& g,
+                         const RingPointer& ptr) {
+  const scan::NodeTree& nodes = app.result->nodes;
+  const bool settled = f.progress == 1.0f;
+  const float sweep = settled ? 1.0f : sweep_share(f.progress);
+  RingShapes shapes;
+  for (const layout::RingSegment& seg : app.ring_segments) {
+    const scan::Node& node = node_at(nodes, seg.node);
+    float s = 1.0f;
+    if (!settled) {
+      const std::optional<float> growth = ring_growth(f.progress, seg.depth);
+      if (!growth) continue;
+      s = *growth;
+    }
+    const float a0 = sweep * seg.start - kQuarterTurn;
+    const float a1 = sweep * seg.end - kQuarterTurn;
+    const float r_in = s * inner_radius(g, seg.depth);
+    const float r_out = s * outer_radius(g, seg.depth);
+    push_ring_segment(shapes.fill, g.centre, r_in, r_out, a0, a1,
+                      segment_color(app, seg, node, f.root_size));
+    add_outlines(shapes.outlines, g.centre, r_in, r_out, a0, a1);
+
+    if (!settled) continue;
+    if (pointer_on_segment(ptr, seg)) {
+      shapes.highlight.push_back(&seg);
+      shapes.hovered = seg.node;
+    }
+    if (seg.depth == 1 && app.list_hover == seg.node) shapes.highlight.push_back(&seg);
+    if (std::optional<RingLabel> label = segment_label(g, seg, r_in, r_out))
+      shapes.labels.push_back(*label);
+  }
+  return shapes;
+}
+
+// The paint steps below go on in the frame's next painter when one is full,
+// and leave painter at the one they ended in.
+
+// The outlines in the panel fill, one polyline each.
+void paint_outlines(ImDrawList*& painter, const ChartFrame& f, const Outlines& outlines) {
+  const ImU32 outline_color = ui::imgui_color(ui::kPanelFill);
+  for (const auto& [first, count] : outlines.shapes) {
+    painter = ui::painter_with_room(f.next_painter, painter, kPolylineVerticesPerPoint * count);
+    painter->AddPolyline(&outlines.points[first], static_cast<int>(count), outline_color,
+                         ImDrawFlags_None, kOutlineWidthPt);
+  }
+}
+
+// The segments under the pointer and of the side list's row again, whole
+// (as settled) and brightened toward white, as one mesh.
+void paint_highlight(ImDrawList*& painter, const App& app, const ChartFrame& f,
+                     const RingGeometry& g, const std::vector<const layout::RingSegment*>& segs) {
+  ui::Mesh bright;
+  for (const layout::RingSegment* seg : segs) {
+    const ui::Rgba base =
+        segment_color(app, *seg, node_at(app.result->nodes, seg->node), f.root_size);
+    push_ring_segment(bright, g.centre, inner_radius(g, seg->depth), outer_radius(g, seg->depth),
+                      seg->start - kQuarterTurn, seg->end - kQuarterTurn,
+                      {brighten(base.r), brighten(base.g), brighten(base.b), 255});
+  }
+  ui::paint_mesh(painter, bright, &f.next_painter);
+}
+
+// Each label centred on its segment's middle.
+void paint_labels(ImDrawList*& painter, const App& app, const ChartFrame& f, const RingGeometry& g,
+                  const std::vector<RingLabel>& labels) {
+  for (const RingLabel& label : labels) {
+    const std::string text = ring_label_text(
+        scan::node_name(node_at(app.result->nodes, label.segment->node)), label.usable_width);
+    if (text.empty()) continue;
+    const ImVec2 size = ui::text_size(kLabelPt, text);
+    const float mid = (label.segment->start + label.segment->end) / 2.0f - kQuarterTurn;
+    const ImVec2 at = polar(g.centre, label.mid_radius, mid);
+    painter = ui::painter_with_room(f.next_painter, painter,
+                                    ui::kVerticesPerTextByte * static_cast<unsigned>(text.size()));
+    ui::draw_text(painter, kLabelPt, ImVec2(at.x - size.x / 2.0f, at.y - size.y / 2.0f),
+                  ui::kPanelFill, text);
+  }
 }
 
 }  // namespace
@@ -223,108 +362,25 @@ std::string centre_name(std::string_view raw_name) {
 }
 
 ChartHit ring_pass(const App& app, const ChartFrame& f) {
-  const scan::NodeTree& nodes = app.result->nodes;
   const RingGeometry g = ring_geometry(f.chart_min, f.chart_max);
-  const ImVec2 c = g.centre;
-  const bool settled = f.progress == 1.0f;
-
-  float sweep = 1.0f;
-  if (!settled) {
-    const float open = 1.0f - std::clamp(kSweepSpeed * f.progress, 0.0f, 1.0f);
-    sweep = 1.0f - open * open * open;
-  }
-
   RingPointer ptr;
   if (f.hover) ptr = ring_pointer(g, *f.hover);
 
-  ui::Mesh fill;
-  Outlines outlines;
-  std::vector<const layout::RingSegment*> highlight;
-  std::vector<RingLabel> labels;
-  std::optional<scan::NodeIndex> hovered;
-
-  for (const layout::RingSegment& seg : app.ring_segments) {
-    const scan::Node& node = node_at(nodes, seg.node);
-    float s = 1.0f;
-    if (!settled) {
-      const float e = std::clamp(
-          kGrowSpeed * f.progress - kGrowDelayPerRing * static_cast<float>(seg.depth - 1), 0.0f,
-          1.0f);
-      if (e <= 0.0f) continue;
-      s = ease_out_back(e);
-    }
-    const float a0 = sweep * seg.start - kQuarterTurn;
-    const float a1 = sweep * seg.end - kQuarterTurn;
-    const float r_in = s * inner_radius(g, seg.depth);
-    const float r_out = s * outer_radius(g, seg.depth);
-    push_ring_segment(fill, c, r_in, r_out, a0, a1, segment_color(app, seg, node, f.root_size));
-
-    const float span = a1 - a0;
-    const std::uint32_t n = step_count(span / kOutlineStepRad);
-    const float nf = static_cast<float>(n);
-    outlines.begin();
-    for (std::uint32_t j = 0; j <= n; ++j)
-      outlines.add(polar(c, r_out + kOutlineOutsidePt, a0 + (static_cast<float>(j) * span) / nf));
-    outlines.begin();
-    outlines.add(polar(c, r_in, a0));
-    outlines.add(polar(c, r_out, a0));
-
-    if (!settled) continue;
-    if (pointer_on_segment(ptr, seg)) {
-      highlight.push_back(&seg);
-      hovered = seg.node;
-    }
-    if (seg.depth == 1 && app.list_hover == seg.node) highlight.push_back(&seg);
-    const float arc = (seg.end - seg.start) * (r_in + r_out) / 2.0f;
-    const float mid = (seg.start + seg.end) / 2.0f - kQuarterTurn;
-    const float usable = std::min(arc / std::max(std::fabs(std::sin(mid)), kLabelMinSine),
-                                  g.ring_width / std::max(std::fabs(std::cos(mid)), kLabelMinSine));
-    if (usable > kLabelMinUsablePt && arc > kLabelMinArcPt && g.ring_width > kLabelMinRingPt)
-      labels.push_back({&seg, (r_in + r_out) / 2.0f, usable});
-  }
-
+  const RingShapes shapes = gather_shapes(app, f, g, ptr);
   ChartHit hit = OffChart{};
   if (ptr.in_hole) {
     hit = OnCentre{};
-  } else if (hovered) {
-    hit = OnNode{*hovered};
+  } else if (shapes.hovered) {
+    hit = OnNode{*shapes.hovered};
   }
 
   // Without vertex offsets the chart goes on in the frame's next painters
   // before a shape would pass the 16-bit indices of the current one.
   ImDrawList* painter = f.painter;
-  ui::paint_mesh(painter, fill, &f.next_painter);
-  const ImU32 outline_color = ui::imgui_color(ui::kPanelFill);
-  for (const auto& [first, count] : outlines.shapes) {
-    painter = ui::painter_with_room(f.next_painter, painter, kPolylineVerticesPerPoint * count);
-    painter->AddPolyline(&outlines.points[first], static_cast<int>(count), outline_color,
-                         ImDrawFlags_None, kOutlineWidthPt);
-  }
-
-  if (!highlight.empty()) {
-    ui::Mesh bright;
-    for (const layout::RingSegment* seg : highlight) {
-      const ui::Rgba base = segment_color(app, *seg, node_at(nodes, seg->node), f.root_size);
-      push_ring_segment(bright, c, inner_radius(g, seg->depth), outer_radius(g, seg->depth),
-                        seg->start - kQuarterTurn, seg->end - kQuarterTurn,
-                        {brighten(base.r), brighten(base.g), brighten(base.b), 255});
-    }
-    ui::paint_mesh(painter, bright, &f.next_painter);
-  }
-
-  for (const RingLabel& label : labels) {
-    const std::string text =
-        ring_label_text(scan::node_name(node_at(nodes, label.segment->node)), label.usable_width);
-    if (text.empty()) continue;
-    const ImVec2 size = ui::text_size(kLabelPt, text);
-    const float mid = (label.segment->start + label.segment->end) / 2.0f - kQuarterTurn;
-    const ImVec2 at = polar(c, label.mid_radius, mid);
-    painter = ui::painter_with_room(f.next_painter, painter,
-                                    ui::kVerticesPerTextByte * static_cast<unsigned>(text.size()));
-    ui::draw_text(painter, kLabelPt, ImVec2(at.x - size.x / 2.0f, at.y - size.y / 2.0f),
-                  ui::kPanelFill, text);
-  }
-
+  ui::paint_mesh(painter, shapes.fill, &f.next_painter);
+  paint_outlines(painter, f, shapes.outlines);
+  if (!shapes.highlight.empty()) paint_highlight(painter, app, f, g, shapes.highlight);
+  paint_labels(painter, app, f, g, shapes.labels);
   painter = ui::painter_with_room(f.next_painter, painter, kCentreVertices);
   draw_centre(app, g, f, painter, ptr.in_hole);
   return hit;

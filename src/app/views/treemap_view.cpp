@@ -7,7 +7,9 @@
 // child's fill covers its parent's and the deepest tile under the pointer is
 // the last one that contains it.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ui/interface_texts.hpp"
 #include "app/ui/lanes.hpp"
@@ -34,6 +36,16 @@ constexpr float kFileSizePt = ui::kTileSizePt;
 constexpr float kFileNameMinWidthPt = 58.0f;
 constexpr float kFileNameMinHeightPt = 20.0f;
 constexpr float kFileSizeMinHeightPt = 38.0f;
+
+// Where the texts sit inside a tile, from its top-left corner; the clip keeps
+// them off the tile's edges.
+constexpr float kHeaderClipInsetPt = 4.0f;  // left and right
+constexpr float kHeaderLeftPt = 6.0f;
+constexpr float kHeaderTopPt = 2.0f;
+constexpr float kFileClipInsetPt = 3.0f;  // all sides
+constexpr float kFileTextLeftPt = 5.0f;
+constexpr float kFileNameTopPt = 3.0f;
+constexpr float kFileSizeTopPt = 19.0f;  // the line below the name
 
 constexpr float kHeaderSaturation = 0.35f;
 constexpr float kHeaderTintToText = 0.4f;  // of the way toward the text colour
@@ -62,10 +74,45 @@ ImVec2 toward(ImVec2 origin, ImVec2 corner, float s) {
   return ImVec2(origin.x + (corner.x - origin.x) * s, origin.y + (corner.y - origin.y) * s);
 }
 
+// A tile's rectangle as drawn this frame.
+struct Corners {
+  ImVec2 a{}, b{};  // top left, bottom right
+};
+
+bool contains(const Corners& c, ImVec2 p) {
+  return c.a.x <= p.x && p.x <= c.b.x && c.a.y <= p.y && p.y <= c.b.y;
+}
+
+// Where the tile is drawn this frame: its place once settled; while the
+// chart enters, grown out of origin, each level starting a little after the
+// one above; none before its level has started.
+std::optional<Corners> tile_corners(const layout::TreemapTile& tile, const ChartFrame& f,
+                                    bool settled, ImVec2 origin) {
+  Corners c{ImVec2(tile.x0, tile.y0), ImVec2(tile.x1, tile.y1)};
+  if (settled) return c;
+  const int level = std::min<int>(tile.depth, kGrowDelayLevels) - 1;
+  const float e = std::clamp(
+      kGrowSpeed * f.progress - kGrowDelayPerLevel * static_cast<float>(level), 0.0f, 1.0f);
+  if (e <= 0.0f) return std::nullopt;
+  const float s = ease_out_back(e);
+  c.a = toward(origin, c.a, s);
+  c.b = toward(origin, c.b, s);
+  return c;
+}
+
+// Heat reads every tile's node, in layout order rather than node order: ask
+// for the node a few tiles ahead of tile i.
+void prefetch_node_ahead(const scan::NodeTree& nodes, const std::vector<layout::TreemapTile>& tiles,
+                         std::size_t i) {
+  if (i + kNodePrefetchTiles >= tiles.size()) return;
+  const scan::NodeIndex ahead = tiles[i + kNodePrefetchTiles].node;
+  if (ahead < nodes.size()) ui::prefetch(nodes.items.data() + ahead);
+}
+
 void folder_header(ColorMode mode, const layout::TreemapTile& tile, ImDrawList* painter, ImVec2 a,
                    ImVec2 b, const std::string& text) {
-  const ImVec4 clip(a.x + 4.0f, a.y, b.x - 4.0f, b.y);
-  ui::draw_text(painter, kHeaderPt, ImVec2(a.x + 6.0f, a.y + 2.0f),
+  const ImVec4 clip(a.x + kHeaderClipInsetPt, a.y, b.x - kHeaderClipInsetPt, b.y);
+  ui::draw_text(painter, kHeaderPt, ImVec2(a.x + kHeaderLeftPt, a.y + kHeaderTopPt),
                 folder_header_color(mode, tile.color_key), text, &clip);
 }
 
@@ -102,12 +149,38 @@ bool may_show_texts(const layout::TreemapTile& tile, ImVec2 a, ImVec2 b) {
 }
 
 void file_texts(ImDrawList* painter, ImVec2 a, ImVec2 b, const TileTexts& texts) {
-  const ImVec4 clip(a.x + 3.0f, a.y + 3.0f, b.x - 3.0f, b.y - 3.0f);
-  ui::draw_text(painter, kFileNamePt, ImVec2(a.x + 5.0f, a.y + 3.0f), ui::kPanelFill, texts.first,
-                &clip);
+  const ImVec4 clip(a.x + kFileClipInsetPt, a.y + kFileClipInsetPt, b.x - kFileClipInsetPt,
+                    b.y - kFileClipInsetPt);
+  ui::draw_text(painter, kFileNamePt, ImVec2(a.x + kFileTextLeftPt, a.y + kFileNameTopPt),
+                ui::kPanelFill, texts.first, &clip);
   if (!texts.second.empty())
-    ui::draw_text(painter, kFileSizePt, ImVec2(a.x + 5.0f, a.y + 19.0f), ui::kPanelFill,
-                  texts.second, &clip);
+    ui::draw_text(painter, kFileSizePt, ImVec2(a.x + kFileTextLeftPt, a.y + kFileSizeTopPt),
+                  ui::kPanelFill, texts.second, &clip);
+}
+
+// One tile's fill and texts: a folder over its whole rectangle, a file inset
+// when it is large enough to show the gap.
+void paint_tile(ui::RoundedFillCache& fills, ImDrawList* painter, ColorMode mode,
+                const layout::TreemapTile& tile, const Corners& c, ImU32 fill,
+                const TileTexts& texts) {
+  const ImVec2 a = c.a;
+  const ImVec2 b = c.b;
+  // A tile shrunk to a point would only add vertices on that point.
+  const bool point = a.x == b.x && a.y == b.y;
+  if (tile.is_dir) {
+    if (!point) ui::fill_rounded_rect(fills, painter, a, b, fill, kFolderRadiusPt);
+    if (texts.shown) folder_header(mode, tile, painter, a, b, texts.first);
+    return;
+  }
+  const float w = b.x - a.x;
+  const float h = b.y - a.y;
+  if (w > kFileInsetMinPt && h > kFileInsetMinPt) {
+    ui::fill_rounded_rect(fills, painter, ImVec2(a.x + kFileInsetPt, a.y + kFileInsetPt),
+                          ImVec2(b.x - kFileInsetPt, b.y - kFileInsetPt), fill, kFileRadiusPt);
+  } else if (!point) {
+    ui::fill_rounded_rect(fills, painter, a, b, fill, kFileRadiusPt);
+  }
+  if (texts.shown) file_texts(painter, a, b, texts);
 }
 
 }  // namespace
@@ -166,64 +239,33 @@ ChartHit treemap_pass(const App& app, const ChartFrame& f) {
   const bool settled = f.progress == 1.0f;
 
   const layout::TreemapTile* hovered = nullptr;
-  std::optional<std::pair<ImVec2, ImVec2>> list_rect;
+  std::optional<Corners> list_rect;
   ui::RoundedFillCache fills;
   TileColorMemo colors;
 
-  // Heat reads every tile's node, in layout order rather than node order:
-  // ask for the nodes a few tiles ahead.
   const bool reads_nodes = app.color_mode != ColorMode::Branch;
   const std::vector<layout::TreemapTile>& tiles = app.treemap_tiles;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const layout::TreemapTile& tile = tiles[i];
-    if (reads_nodes && i + kNodePrefetchTiles < tiles.size()) {
-      const scan::NodeIndex ahead = tiles[i + kNodePrefetchTiles].node;
-      if (ahead < nodes.size()) ui::prefetch(nodes.items.data() + ahead);
-    }
+    if (reads_nodes) prefetch_node_ahead(nodes, tiles, i);
     const scan::Node& node = node_at(nodes, tile.node);  // read only for Heat and texts
-    ImVec2 a(tile.x0, tile.y0);
-    ImVec2 b(tile.x1, tile.y1);
-    if (!settled) {
-      const int level = std::min<int>(tile.depth, kGrowDelayLevels) - 1;
-      const float e = std::clamp(
-          kGrowSpeed * f.progress - kGrowDelayPerLevel * static_cast<float>(level), 0.0f, 1.0f);
-      if (e <= 0.0f) continue;
-      const float s = ease_out_back(e);
-      a = toward(origin, a, s);
-      b = toward(origin, b, s);
-    }
+    const std::optional<Corners> at = tile_corners(tile, f, settled, origin);
+    if (!at) continue;
 
     const ImU32 fill = tile_fill_color(colors, app.color_mode, tile, node, f.root_size);
     TileTexts texts;
-    if (settled && may_show_texts(tile, a, b)) texts = tile_texts(node, tile, a, b);
+    if (settled && may_show_texts(tile, at->a, at->b)) texts = tile_texts(node, tile, at->a, at->b);
     make_room(kMaxFillVertices + ui::kVerticesPerTextByte * static_cast<unsigned>(texts.bytes()));
+    paint_tile(fills, painter, app.color_mode, tile, *at, fill, texts);
 
-    // A tile shrunk to a point would only add vertices on that point.
-    const bool point = a.x == b.x && a.y == b.y;
-    if (tile.is_dir) {
-      if (!point) ui::fill_rounded_rect(fills, painter, a, b, fill, kFolderRadiusPt);
-      if (texts.shown) folder_header(app.color_mode, tile, painter, a, b, texts.first);
-    } else {
-      const float w = b.x - a.x;
-      const float h = b.y - a.y;
-      if (w > kFileInsetMinPt && h > kFileInsetMinPt) {
-        ui::fill_rounded_rect(fills, painter, ImVec2(a.x + kFileInsetPt, a.y + kFileInsetPt),
-                              ImVec2(b.x - kFileInsetPt, b.y - kFileInsetPt), fill, kFileRadiusPt);
-      } else if (!point) {
-        ui::fill_rounded_rect(fills, painter, a, b, fill, kFileRadiusPt);
-      }
-      if (texts.shown) file_texts(painter, a, b, texts);
-    }
-
-    if (f.hover && a.x <= f.hover->x && f.hover->x <= b.x && a.y <= f.hover->y && f.hover->y <= b.y)
-      hovered = &tile;
-    if (tile.depth == 1 && app.list_hover == tile.node) list_rect.emplace(a, b);
+    if (f.hover && contains(*at, *f.hover)) hovered = &tile;
+    if (tile.depth == 1 && app.list_hover == tile.node) list_rect = at;
   }
 
   if (list_rect) {
     make_room(kOutlineVertices);
-    outline_inside(painter, list_rect->first, list_rect->second, kListOutlineRadiusPt,
-                   kListOutlineWidthPt, ui::kLightGold);
+    outline_inside(painter, list_rect->a, list_rect->b, kListOutlineRadiusPt, kListOutlineWidthPt,
+                   ui::kLightGold);
   }
   if (!hovered) return OffChart{};
   make_room(kOutlineVertices);

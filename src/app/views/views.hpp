@@ -19,15 +19,15 @@
 #include "app/ui/colors.hpp"
 #include "app/ui/painter.hpp"
 
-namespace app {
+namespace app::views {
+
+// ---------------------------------------------------------------------------
+// Entry point
+// ---------------------------------------------------------------------------
 
 // The central view: the logo before a scan, the chart and its tooltip after;
 // draws into the current ImGui window.
 void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests);
-
-}  // namespace app
-
-namespace app::views {
 
 // ---------------------------------------------------------------------------
 // One chart frame

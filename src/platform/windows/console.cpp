@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/text.hpp"
+#include "veloran_version.h"
 
 namespace platform {
 namespace {
@@ -65,8 +66,9 @@ void report_failure(std::string_view line, bool may_wait) {
     return;
   if (!may_wait) return;
   const std::u16string wide = utf8_to_utf16(line);
-  MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(wide.c_str()), L"Veloran",
-              MB_OK | MB_ICONERROR);
+  const std::u16string caption = utf8_to_utf16(VELORAN_PROGRAM_NAME);
+  MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(wide.c_str()),
+              reinterpret_cast<const wchar_t*>(caption.c_str()), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace platform

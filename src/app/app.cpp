@@ -1,9 +1,11 @@
-// Small pieces of the application state: the layout key's integers, the
-// ease, starting the chart over.
+// App's own pieces: the layout key's integers, the ease, starting the chart
+// over, and the two entry points, whose work is done in state/.
+#include "app/app.hpp"
+
 #include <cmath>
 #include <limits>
 
-#include "app/app.hpp"
+#include "app/state/state.hpp"
 
 namespace app {
 
@@ -24,6 +26,12 @@ void restart_chart(App& app, double now, std::optional<Point> origin) {
   app.layout_key.kind = kLayoutStale;
   app.anim_start = now;
   app.zoom_origin = origin;
+}
+
+void App::start_scan(std::string path) { state::start_scan(*this, std::move(path)); }
+
+void App::update(const FrameInput& input, FrameRequests& requests) {
+  state::update_frame(*this, input, requests);
 }
 
 }  // namespace app
