@@ -11,7 +11,7 @@
 #include <string>
 
 #include "forked.hpp"
-#include "platform/list_folder.hpp"
+#include "whole_listing.hpp"
 #include "temp_tree.hpp"
 
 namespace {
@@ -39,7 +39,7 @@ std::string outcome_text(ListOutcome o) {
 // What a listing of path gives: its outcome and its entries' names.
 std::string listed(const std::string& path, const FolderPlace& place) {
   platform::FolderListing l;
-  std::string out = outcome_text(platform::list_folder(path, place, l));
+  std::string out = outcome_text(testsupport::list_whole_folder(path, place, l));
   platform::for_each_entry(
       l, [&](const platform::ListedName& e) { out += " " + std::string(platform::entry_name(e)); });
   return out;
@@ -53,7 +53,7 @@ TEST(ListFolder, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
   t.file("sub/inside.bin", 5);
   t.file("elsewhere/other.bin", 9);
   platform::FolderListing parent;
-  ASSERT_EQ(platform::list_folder(t.path(), FolderPlace{}, parent), ListOutcome::Listed);
+  ASSERT_EQ(testsupport::list_whole_folder(t.path(), FolderPlace{}, parent), ListOutcome::Listed);
   const platform::ListedName* sub = entry_named(parent, "sub");
   ASSERT_NE(sub, nullptr);
   ASSERT_TRUE(sub->is_dir);
@@ -87,7 +87,7 @@ TEST(ListFolder, ALinkPutInPlaceOfAParentLeadsNowhere) {
   t.file("lookalike/sub/other.bin", 9);
   platform::FolderListing parent;
   const std::string a = t.path() + "/a";
-  ASSERT_EQ(platform::list_folder(a, FolderPlace{}, parent), ListOutcome::Listed);
+  ASSERT_EQ(testsupport::list_whole_folder(a, FolderPlace{}, parent), ListOutcome::Listed);
   const platform::ListedName* sub = entry_named(parent, "sub");
   ASSERT_NE(sub, nullptr);
   auto kept = std::make_shared<platform::KeptFolder>();
@@ -111,7 +111,7 @@ TEST(ListFolder, AFolderMountedOverAfterItsListingIsNotFollowed) {
     const std::string why = testsupport::enter_private_mounts();
     if (!why.empty()) return "skip: " + why;
     platform::FolderListing parent;
-    platform::list_folder(t.path(), FolderPlace{}, parent);
+    testsupport::list_whole_folder(t.path(), FolderPlace{}, parent);
     const platform::ListedName* sub = entry_named(parent, "sub");
     if (sub == nullptr) return "sub not listed";
     const FolderPlace seen{nullptr, 0, sub->seen};
