@@ -115,6 +115,7 @@ struct FolderListing {
   int folder = -1;                 // Linux, between the steps: the open folder
   MountKey mount = kUnknownMount;  // Linux, between the steps: the folder's mount
   std::int64_t user = -1;          // Linux: the effective user, once asked
+  bool no_openat2 = false;         // Linux: the system has no openat2, or forbids it
   // Linux, after finish_folder: the folder kept open for its subfolders, or none.
   std::shared_ptr<const KeptFolder> kept;
 };
@@ -160,10 +161,13 @@ enum class ListOutcome {
 // non-folders are files at their lstat size; an entry that vanished before it
 // could be examined is left out. Paths longer than PATH_MAX are listed too.
 // place.seen is the folder as its parent's listing reported it
-// (ListedName::seen): the folder is opened relative to place.parent when
+// (ListedName::seen). The folder is opened relative to place.parent when
 // given (by its name at place.name_at in path), else by path, following no
-// link at its end, and must still be that folder on that mount and no
-// mount's root, else nothing is listed and the outcome is NotFollowed (also
+// link at its end. Relative to its parent it must be no link and on its
+// parent's mount (on Linux 5.6 and later the system itself refuses
+// anything else in its place); opened by path, or where the system cannot
+// refuse, it must still be the very folder listed, on that mount and no
+// mount's root. Else nothing is listed and the outcome is NotFollowed (also
 // when it no longer exists). A default place is the scan root, which may be
 // reached through a link, lie on any mount, and is unreadable when missing.
 //

@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/volumes.hpp"
@@ -95,13 +98,34 @@ class NodeVector {
   std::size_t reserved_ = 0;   // nodes
 };
 
+// An allocator whose resize leaves new elements as default-initialised (for
+// indices: unwritten), for storage written in full, in parallel, right after.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  DefaultInitAllocator() = default;
+  template <class U>
+  DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
 // The nodes of one scan. The entries of one folder take consecutive indices
 // [first_child, first_child + child_count); child_order holds, at those same
 // positions, the folder's children as they are to be shown (listing order
 // while the scan runs, largest first once it is finished).
 struct NodeTree {
   NodeVector items;
-  std::vector<NodeIndex> child_order;
+  std::vector<NodeIndex, DefaultInitAllocator<NodeIndex>> child_order;
   NameStore names;
 
   const Node& operator[](NodeIndex i) const { return items[i]; }
@@ -142,7 +166,8 @@ void roll_up(NodeTree& tree);
 void sort_children_by_size(std::span<NodeIndex> children, std::span<const Node> nodes);
 
 // Sets up child_order and sorts every folder's children, on up to threads
-// threads at once (each takes the folders of the next stretch of nodes).
+// threads at once (each takes the folders whose first child lies in the next
+// stretch of positions).
 void sort_tree(NodeTree& tree, unsigned threads = 1);
 
 // ---------------------------------------------------------------------------

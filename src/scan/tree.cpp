@@ -20,7 +20,7 @@ constexpr std::size_t kNameChunkBytes = 64 * 1024;
 constexpr std::size_t kKeyedSortFrom = 4096;
 // Below this many nodes a second sorting thread costs more than it saves.
 constexpr std::size_t kNodesPerSortThread = 16384;
-// Nodes whose folders one sorting thread takes at a time.
+// Child positions one sorting thread takes at a time.
 constexpr std::size_t kSortStretch = 1024;
 }  // namespace
 
@@ -118,20 +118,36 @@ void sort_children_by_size(std::span<NodeIndex> children, std::span<const Node> 
 }
 
 void sort_tree(NodeTree& tree, unsigned threads) {
-  tree.child_order.resize(tree.items.size());
-  std::iota(tree.child_order.begin(), tree.child_order.end(), NodeIndex{0});
-  // The folders are taken a stretch of nodes at a time by whichever thread
-  // is free: one large folder must not leave the others waiting.
   const std::size_t count = tree.items.size();
-  std::atomic<std::size_t> next{0};
+  // Not filled here: each position is written once, in parallel, by the
+  // thread that sorts its folder (filling millions here cost more than
+  // sorting them).
+  tree.child_order.resize(count);
+  if (count == 0) return;
+  tree.child_order[0] = 0;
+  // Work is handed out a stretch of child positions at a time by whichever
+  // thread is free, and each folder is ordered by the thread whose stretch
+  // holds its first child: the work follows the children, so a thousand
+  // large folders side by side near the root are spread over the threads as
+  // well as many small ones.
+  std::atomic<std::size_t> next{1};  // the root is nobody's child
   const auto sort_stretches = [&tree, &next, count] {
+    const std::span<const Node> nodes{tree.items.data(), tree.items.size()};
     for (std::size_t first; (first = next.fetch_add(kSortStretch)) < count;) {
       const std::size_t last = std::min(count, first + kSortStretch);
-      for (std::size_t i = first; i < last; ++i) {
-        const Node& n = tree.items[i];
-        if (n.child_count < 2) continue;
-        sort_children_by_size(std::span(tree.child_order).subspan(n.first_child, n.child_count),
-                              {tree.items.data(), tree.items.size()});
+      for (std::size_t p = first; p < last;) {
+        const Node& folder = nodes[nodes[p].parent];
+        const std::size_t from = folder.first_child;
+        const std::size_t to = from + folder.child_count;
+        if (p < from || p >= to || to > count)
+          die_broken_invariant("a child outside its folder's range");
+        if (p == from) {
+          const std::span<NodeIndex> children =
+              std::span(tree.child_order).subspan(from, folder.child_count);
+          std::iota(children.begin(), children.end(), static_cast<NodeIndex>(from));
+          if (children.size() > 1) sort_children_by_size(children, nodes);
+        }
+        p = to;  // a folder begun in an earlier stretch is that stretch's
       }
     }
   };

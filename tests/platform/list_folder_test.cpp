@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "forked.hpp"
@@ -37,11 +38,31 @@ std::string outcome_text(ListOutcome o) {
 }
 
 // What a listing of path gives: its outcome and its entries' names.
-std::string listed(const std::string& path, const FolderPlace& place) {
+std::string listed(const std::string& path, const FolderPlace& place, bool no_openat2 = false) {
   platform::FolderListing l;
+  l.no_openat2 = no_openat2;
   std::string out = outcome_text(testsupport::list_whole_folder(path, place, l));
   platform::for_each_entry(
       l, [&](const platform::ListedName& e) { out += " " + std::string(platform::entry_name(e)); });
+  return out;
+}
+
+// A folder listed as a scan lists it, kept open for its subfolders, and
+// its entry named name (null when it was not listed).
+struct ListedWithParent {
+  std::unique_ptr<platform::FolderListing> listing = std::make_unique<platform::FolderListing>();
+  std::shared_ptr<platform::KeptFolder> kept;
+  const platform::ListedName* sub = nullptr;
+};
+
+ListedWithParent list_keeping(const std::string& folder, std::string_view name) {
+  ListedWithParent out;
+  if (testsupport::list_whole_folder(folder, FolderPlace{}, *out.listing) != ListOutcome::Listed)
+    return out;
+  out.sub = entry_named(*out.listing, name);
+  auto kept = std::make_shared<platform::KeptFolder>();
+  kept->descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (kept->descriptor >= 0) out.kept = std::move(kept);
   return out;
 }
 
@@ -85,20 +106,55 @@ TEST(ListFolder, ALinkPutInPlaceOfAParentLeadsNowhere) {
   testsupport::TempTree t;
   t.file("a/sub/inside.bin", 5);
   t.file("lookalike/sub/other.bin", 9);
-  platform::FolderListing parent;
   const std::string a = t.path() + "/a";
-  ASSERT_EQ(testsupport::list_whole_folder(a, FolderPlace{}, parent), ListOutcome::Listed);
-  const platform::ListedName* sub = entry_named(parent, "sub");
-  ASSERT_NE(sub, nullptr);
-  auto kept = std::make_shared<platform::KeptFolder>();
-  kept->descriptor = open(a.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(kept->descriptor, 0);
+  const ListedWithParent listed_a = list_keeping(a, "sub");
+  ASSERT_TRUE(listed_a.kept && listed_a.sub) << "a/sub not listed, or a not opened";
+  const std::shared_ptr<platform::KeptFolder>& kept = listed_a.kept;
+  const platform::ListedName* sub = listed_a.sub;
 
   std::filesystem::rename(a, t.path() + "/a_before");
   t.symlink("a", t.at("lookalike"));
   const std::string path = a + "/sub";
   EXPECT_EQ(listed(path, FolderPlace{nullptr, 0, sub->seen}), "not followed");
   EXPECT_EQ(listed(path, FolderPlace{kept, a.size() + 1, sub->seen}), "listed inside.bin");
+}
+
+// A folder opened beside its kept parent's descriptor, as a scan opens
+// every folder below its root: whatever took its place after the listing
+// is not followed, whether the system refuses it at opening or the folder
+// is looked at after opening (where the system has no openat2).
+TEST(ListFolder, WhatTakesAFoldersPlaceBesideItsKeptParentIsNotFollowed) {
+  enum class Swap { None, Link, File, Gone };
+  struct Case {
+    const char* what;
+    Swap swap;
+    const char* expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the folder itself",          Swap::None, "listed inside.bin"},
+      {"a link to another folder",   Swap::Link, "not followed"},
+      {"a file",                     Swap::File, "not followed"},
+      {"nothing",                    Swap::Gone, "not followed"},
+  };
+  // clang-format on
+  for (const bool no_openat2 : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (no_openat2 ? ", looked at after opening" : ""));
+      testsupport::TempTree t;
+      t.file("a/sub/inside.bin", 5);
+      t.file("elsewhere/other.bin", 9);
+      const std::string a = t.path() + "/a";
+      const ListedWithParent parent = list_keeping(a, "sub");
+      ASSERT_TRUE(parent.kept && parent.sub) << "a/sub not listed, or a not opened";
+      const std::string path = a + "/sub";
+      if (c.swap != Swap::None) std::filesystem::rename(path, t.path() + "/sub_before");
+      if (c.swap == Swap::Link) t.symlink("a/sub", t.at("elsewhere"));
+      if (c.swap == Swap::File) t.file("a/sub", 3);
+      EXPECT_EQ(listed(path, FolderPlace{parent.kept, a.size() + 1, parent.sub->seen}, no_openat2),
+                c.expected);
+    }
+  }
 }
 
 // The same for a folder mounted over after its parent's listing; a listing
@@ -118,11 +174,15 @@ TEST(ListFolder, AFolderMountedOverAfterItsListingIsNotFollowed) {
     const std::string path = t.path() + "/sub";
     if (mount("veloran-test", path.c_str(), "tmpfs", 0, "size=1m") != 0)
       return std::string("skip: no tmpfs: ") + std::strerror(errno);
-    return listed(path, seen) + " | " + listed(t.path(), FolderPlace{}) + " | " +
-           listed(path, FolderPlace{});
+    // Beside its kept parent too, refused at opening or looked at after it.
+    auto kept = std::make_shared<platform::KeptFolder>();
+    kept->descriptor = open(t.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const FolderPlace beside{kept, t.path().size() + 1, sub->seen};
+    return listed(path, seen) + " | " + listed(path, beside) + " | " + listed(path, beside, true) +
+           " | " + listed(t.path(), FolderPlace{}) + " | " + listed(path, FolderPlace{});
   });
   if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
-  EXPECT_EQ(got, "not followed | listed plain | listed");
+  EXPECT_EQ(got, "not followed | not followed | not followed | listed plain | listed");
 }
 
 }  // namespace

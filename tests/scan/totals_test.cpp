@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -215,7 +217,8 @@ TEST(Totals, FileCountsSaturateInTheRollUp) {
 
 // Sorting spread over threads, each taking a stretch of the folders, gives
 // every folder the order one thread gives it: no folder left out at a
-// stretch's edge, none sorted twice over another's children.
+// stretch's edge, none sorted twice over another's children, and each
+// folder's children are its own (every position is written).
 TEST(Totals, SortingOnSeveralThreadsOrdersEveryFolderAsOneThreadDoes) {
   constexpr std::uint32_t kFolders = 3000;
   constexpr std::uint32_t kPerFolder = 30;
@@ -226,7 +229,8 @@ TEST(Totals, SortingOnSeveralThreadsOrdersEveryFolderAsOneThreadDoes) {
   testsupport::append_entries(one, 0, entries);
   for (std::uint32_t f = 0; f < kFolders; ++f) {
     entries.clear();
-    for (std::uint32_t k = 0; k < kPerFolder; ++k)
+    const std::uint32_t children = f % 100 == 0 ? 1 : kPerFolder;  // one child needs no sorting
+    for (std::uint32_t k = 0; k < children; ++k)
       entries.push_back({"f", (f * 7919u + k * 104729u) % 1000u, false});
     testsupport::append_entries(one, 1 + f, entries);
   }
@@ -238,12 +242,19 @@ TEST(Totals, SortingOnSeveralThreadsOrdersEveryFolderAsOneThreadDoes) {
 
   EXPECT_EQ(many.child_order, one.child_order);
   std::size_t unordered = 0;
+  std::size_t strangers = 0;  // children that are not the folder's own
   for (std::uint32_t f = 0; f <= kFolders; ++f) {
     const auto kids = scan::children_of(many, f);
     for (std::size_t k = 1; k < kids.size(); ++k)
       if (many.items[kids[k - 1]].size < many.items[kids[k]].size) ++unordered;
+    std::vector<scan::NodeIndex> own(kids.begin(), kids.end());
+    std::sort(own.begin(), own.end());
+    for (std::size_t k = 0; k < own.size(); ++k)
+      if (own[k] != many.items[f].first_child + k) ++strangers;
   }
   EXPECT_EQ(unordered, 0u);
+  EXPECT_EQ(strangers, 0u);
+  EXPECT_EQ(many.child_order[0], 0u);
 }
 
 // The node vector grows past several million nodes, as a desktop's "/" makes

@@ -1,14 +1,17 @@
 // Folder listing on Linux: getdents64 over an O_DIRECTORY descriptor and one
-// statx per entry, which is the floor for learning a file's size, plus one
-// statx of the opened folder itself: its mount, and that it is still the
-// folder its parent listed. Below the scan root a folder is opened relative
-// to its parent's descriptor while the scan may keep that open, so a deep
-// tree costs no walk from the top per folder.
+// statx per entry, which is the floor for learning a file's size. Below the
+// scan root a folder is opened relative to its parent's descriptor while the
+// scan may keep that open, so a deep tree costs no walk from the top per
+// folder; openat2 then refuses a link or a mount in the folder's place. A
+// folder opened otherwise gets one statx more: its mount, and that it is
+// still the folder its parent listed.
 #include "platform/list_folder.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -87,24 +90,50 @@ bool same_folder(const FolderIdentity& a, const FolderIdentity& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
+// Opens name in parent, refusing a link or a mount in its place. Not here at
+// all (ENOSYS), or forbidden by a filter (EPERM): the caller falls back.
+int open_beneath(int parent, const char* name, int flags) {
+  struct open_how how = {};
+  how.flags = static_cast<std::uint64_t>(flags);
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+  return static_cast<int>(syscall(SYS_openat2, parent, name, &how, sizeof how));
+}
+
+// True when openat2 could not run at all; anything else is the answer about
+// the folder.
+bool openat2_refused(int error) { return error == ENOSYS || error == EPERM || error == EAGAIN; }
+
 // Opens the folder at place: its name relative to the kept parent, else the
-// whole path.
-int open_at_place(const NativeString& path, const FolderPlace& place, int last_flags) {
-  if (place.parent != nullptr && place.name_at < path.size())
-    return openat(place.parent->descriptor, path.c_str() + place.name_at, kOpenFlags | last_flags);
-  return open_folder(path, last_flags);
+// whole path. checked is set when the kernel itself made sure that what it
+// opened is no link and on the parent's mount.
+int open_at_place(const NativeString& path, const FolderPlace& place, int last_flags,
+                  FolderListing& out, bool& checked) {
+  checked = false;
+  if (place.parent == nullptr || place.name_at >= path.size()) return open_folder(path, last_flags);
+  const char* name = path.c_str() + place.name_at;
+  if (!out.no_openat2) {
+    const int fd = open_beneath(place.parent->descriptor, name, kOpenFlags | last_flags);
+    if (fd >= 0 || !openat2_refused(errno)) {
+      checked = true;
+      return fd;
+    }
+    // EPERM may be O_NOATIME's; only a plain open's EPERM tells of a filter.
+    if (errno == EPERM && (last_flags & O_NOATIME)) return -1;
+    if (errno != EAGAIN) out.no_openat2 = true;
+  }
+  return openat(place.parent->descriptor, name, kOpenFlags | last_flags);
 }
 
 // The same, leaving the folder's access time as it is where the system lets
 // this user (the folder's owner, or root): a scan only reads. Where it does
 // not after all (a user namespace), the folder is opened plainly.
 int open_untouched(const NativeString& path, const FolderPlace& place, int last_flags,
-                   bool untouched) {
+                   bool untouched, FolderListing& out, bool& checked) {
   if (untouched) {
-    const int fd = open_at_place(path, place, last_flags | O_NOATIME);
+    const int fd = open_at_place(path, place, last_flags | O_NOATIME, out, checked);
     if (fd >= 0 || errno != EPERM) return fd;
   }
-  return open_at_place(path, place, last_flags);
+  return open_at_place(path, place, last_flags, out, checked);
 }
 
 // True when the answer is about the root of a mount other than folder's.
@@ -163,14 +192,21 @@ ListOutcome open_listing(const NativeString& path, const FolderPlace& place, Fol
   // folder than the one listed, which the check below finds.
   const bool root = place.seen.mount == kUnknownMount;
   if (out.user < 0) out.user = geteuid();
-  const int fd = open_untouched(path, place, root ? 0 : O_NOFOLLOW, root || place.seen.untouched);
+  bool checked = false;
+  const int fd = open_untouched(path, place, root ? 0 : O_NOFOLLOW, root || place.seen.untouched,
+                                out, checked);
   if (fd < 0) {
-    // Gone since the listing, or no longer a folder: nothing unreadable.
-    if (!root && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
+    // Gone since the listing, or no longer a folder (a link, a file, a
+    // mount in its place): nothing unreadable.
+    if (!root && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT || errno == EXDEV))
       return ListOutcome::NotFollowed;
     return ListOutcome::Unreadable;
   }
   out.folder = fd;
+  if (checked) {
+    out.mount = place.seen.mount;
+    return ListOutcome::Listed;
+  }
   struct statx self;
   if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID | STATX_INO, &self) != 0)
     return ListOutcome::Unreadable;
