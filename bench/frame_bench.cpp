@@ -16,6 +16,7 @@
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
 #include "app/ui/theme.hpp"
+#include "listed_entries.hpp"
 
 namespace {
 
@@ -76,13 +77,13 @@ scan::ScanResult big_result() {
   std::vector<scan::ListedEntry> folders;
   for (int f = 0; f < kFolders; ++f)
     folders.push_back({scan::keep_name(tree.names, "folder-" + std::to_string(f)), 0, true});
-  const scan::NodeIndex first = scan::append_children(tree, 0, folders);
+  const scan::NodeIndex first = testsupport::append_entries(tree, 0, folders);
   for (int f = 0; f < kFolders; ++f) {
     std::vector<scan::ListedEntry> files;
     for (int i = 0; i < kFilesPerFolder; ++i)
       files.push_back({scan::keep_name(tree.names, "file-" + std::to_string(i) + ".bin"),
                        static_cast<std::uint64_t>(10000 + (i * 7919 + f * 104729) % 1000), false});
-    scan::append_children(tree, static_cast<scan::NodeIndex>(first + f), files);
+    testsupport::append_entries(tree, static_cast<scan::NodeIndex>(first + f), files);
   }
   scan::roll_up(tree);
   scan::sort_tree(tree);
@@ -171,7 +172,7 @@ scan::ScanResult folders_to_enter() {
   scan::add_root(tree, "/bench");
   const std::vector<scan::ListedEntry> folders = {{scan::keep_name(tree.names, "ascii"), 0, true},
                                                   {scan::keep_name(tree.names, "cjk"), 0, true}};
-  const scan::NodeIndex first = scan::append_children(tree, 0, folders);
+  const scan::NodeIndex first = testsupport::append_entries(tree, 0, folders);
   for (int f = 0; f < 2; ++f) {
     std::vector<scan::ListedEntry> files;
     for (int i = 0; i < kEnteredRows; ++i) {
@@ -186,7 +187,7 @@ scan::ScanResult folders_to_enter() {
       files.push_back({scan::keep_name(tree.names, name + ".txt"),
                        static_cast<std::uint64_t>(5000 + i * 37), false});
     }
-    scan::append_children(tree, static_cast<scan::NodeIndex>(first + f), files);
+    testsupport::append_entries(tree, static_cast<scan::NodeIndex>(first + f), files);
   }
   scan::roll_up(tree);
   scan::sort_tree(tree);
@@ -241,7 +242,7 @@ scan::ScanResult distinct_names() {
   std::vector<scan::ListedEntry> folders;
   for (int f = 0; f < kBrowsedFolders; ++f)
     folders.push_back({scan::keep_name(r.nodes.names, std::to_string(f)), 0, true});
-  const scan::NodeIndex first = scan::append_children(r.nodes, 0, folders);
+  const scan::NodeIndex first = testsupport::append_entries(r.nodes, 0, folders);
   char32_t next = 0x4E00;  // the unified ideographs, in order
   for (int f = 0; f < kBrowsedFolders; ++f) {
     std::vector<scan::ListedEntry> files;
@@ -251,7 +252,7 @@ scan::ScanResult distinct_names() {
       files.push_back(
           {scan::keep_name(r.nodes.names, name), static_cast<std::uint64_t>(900 - i * 7), false});
     }
-    scan::append_children(r.nodes, static_cast<scan::NodeIndex>(first + f), files);
+    testsupport::append_entries(r.nodes, static_cast<scan::NodeIndex>(first + f), files);
   }
   scan::roll_up(r.nodes);
   scan::sort_tree(r.nodes);

@@ -6,7 +6,8 @@
 // `layout_rings` makes the angular segments of up to six rings. Every tile and
 // segment carries a colour key, the position of the top-level branch it
 // belongs to, which `node_color` turns into a hue. Nothing here keeps state:
-// the same arguments always give the same result.
+// the same arguments always give the same result. The product's named
+// colours, which the layers above paint with too, are in layout/palette.hpp.
 //
 // Neighbours: scan/ builds the tree; app/ caches the layouts of the folder on
 // view, paints them and shows the texts; selftest/ measures them.

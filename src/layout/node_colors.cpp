@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "layout/layout.hpp"
-#include "platform/palette.hpp"
+#include "layout/palette.hpp"
 
 namespace layout {
 
@@ -65,9 +65,8 @@ constexpr RampStop kHeatRamp[] = {
 };
 
 // Dark target the heat colours of files are pulled toward: the panel fill.
-constexpr float kHeatFileTarget[] = {platform::palette::kPanelFill.r,
-                                     platform::palette::kPanelFill.g,
-                                     platform::palette::kPanelFill.b};
+constexpr float kHeatFileTarget[] = {palette::kPanelFill.r, palette::kPanelFill.g,
+                                     palette::kPanelFill.b};
 // Dark base the heat colours of treemap folders start from.
 constexpr float kHeatFolderBase[] = {42, 44, 54};
 constexpr float kRingHeatFileMix = 0.25f;

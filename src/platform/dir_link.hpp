@@ -1,5 +1,5 @@
 // A link to a folder, of the kind a scan must not follow (a junction on
-// Windows, a symbolic link on POSIX). Used by the self-test.
+// Windows, a symbolic link on Linux). Used by the self-test.
 #pragma once
 
 #include <filesystem>

@@ -8,7 +8,7 @@
 //
 // Windows reads narrow paths in the ANSI code page, so there every path is
 // turned into UTF-16 and handed to the wide calls. Errors are the system's own
-// words: strerror on POSIX, FormatMessageW of the Win32 error on Windows.
+// words: strerror on Linux, FormatMessageW of the Win32 error on Windows.
 #pragma once
 
 #include <cstddef>

@@ -23,7 +23,7 @@ using MountKey = std::uint64_t;
 // The mount of a folder nobody has seen yet: the scan root.
 constexpr MountKey kUnknownMount = ~MountKey{0};
 
-// A folder as a listing saw it (POSIX): its mount, device and inode. A
+// A folder as a listing saw it (Linux): its mount, device and inode. A
 // folder opened later must still be this one.
 struct FolderIdentity {
   MountKey mount = kUnknownMount;
@@ -33,7 +33,7 @@ struct FolderIdentity {
 };
 
 // A listed folder's descriptor, kept open so that its subfolders are opened
-// relative to it (POSIX): no path is walked again from the top, and no link
+// relative to it (Linux): no path is walked again from the top, and no link
 // swapped in above a subfolder leads the scan elsewhere. Closed with its last
 // reference.
 struct KeptFolder {
@@ -64,7 +64,7 @@ struct FolderPlace {
   FolderIdentity seen;                       // mount kUnknownMount: the scan root
 };
 
-// What examining an entry found (POSIX; see examine_entries).
+// What examining an entry found (Linux; see examine_entries).
 enum class EntryVerdict : std::uint8_t {
   Unexamined,
   Keep,
@@ -73,7 +73,7 @@ enum class EntryVerdict : std::uint8_t {
 };
 
 // Most entries, and most units of names, that one block of a listing holds
-// (on POSIX: what one read of the folder can give).
+// (on Linux: what one read of the folder can give).
 constexpr std::size_t kMostNamesPerRead = 1536;
 constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
 
@@ -81,7 +81,7 @@ constexpr std::size_t kMostNameUnitsPerRead = 32 * 1024;
 struct ListedName {
   const NativeChar* name = nullptr;  // not terminated on Windows; see entry_name
   std::uint64_t size = 0;            // bytes; 0 for folders
-  FolderIdentity seen;               // a folder as seen here (POSIX)
+  FolderIdentity seen;               // a folder as seen here (Linux)
   std::uint32_t name_size = 0;       // in native units
   bool is_dir = false;
   EntryVerdict verdict = EntryVerdict::Keep;
@@ -112,11 +112,11 @@ static_assert(sizeof(ListingBlock) < (std::size_t{128} << 10));
 struct FolderListing {
   std::vector<std::unique_ptr<ListingBlock>> blocks;  // the first `used` hold this folder
   std::size_t used = 0;
-  int folder = -1;                 // POSIX, between the steps: the open folder
-  MountKey mount = kUnknownMount;  // POSIX, between the steps: the folder's mount
-  std::int64_t user = -1;          // POSIX: the effective user, once asked
+  int folder = -1;                 // Linux, between the steps: the open folder
+  MountKey mount = kUnknownMount;  // Linux, between the steps: the folder's mount
+  std::int64_t user = -1;          // Linux: the effective user, once asked
   bool no_openat2 = false;         // Linux: the system has no openat2, or forbids it
-  // POSIX, after finish_folder: the folder kept open for its subfolders, or none.
+  // Linux, after finish_folder: the folder kept open for its subfolders, or none.
   std::shared_ptr<const KeptFolder> kept;
 };
 
@@ -146,10 +146,16 @@ enum class ListOutcome {
                 // a file, a mount or another folder
 };
 
-// Replaces out's contents by the entries of the folder at path ("." and ".."
-// skipped).
+// ---------------------------------------------------------------------------
+// Listing a folder, in steps, so that several threads can share the
+// examining of one large folder (on Linux a metadata call per entry, most of
+// the work), even while its names are still being read
+// ---------------------------------------------------------------------------
+
+// The four steps replace out's contents by the entries of the folder at path
+// ("." and ".." skipped).
 //
-// POSIX: a symbolic link to a folder and a folder that is the root of a mount
+// Linux: a symbolic link to a folder and a folder that is the root of a mount
 // (its mount differs from this folder's: a bind mount, another filesystem;
 // an unmounted btrfs subvolume is an ordinary folder) are left out; other
 // non-folders are files at their lstat size; an entry that vanished before it
@@ -170,15 +176,8 @@ enum class ListOutcome {
 // reparse-point attribute is left out, an offline or recall-on-access file
 // counts with size 0; "not found" is an empty, readable folder. place is not
 // used and the outcome is never NotFollowed.
-ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out);
 
-// ---------------------------------------------------------------------------
-// The same in steps, so that several threads can share the examining of one
-// large folder (on POSIX a metadata call per entry, most of the work), even
-// while its names are still being read
-// ---------------------------------------------------------------------------
-
-// True where entries need examining after they are read (POSIX); on Windows
+// True where entries need examining after they are read (Linux); on Windows
 // the listing itself carries everything.
 #ifdef _WIN32
 constexpr bool kListingNeedsExamining = false;
@@ -186,7 +185,7 @@ constexpr bool kListingNeedsExamining = false;
 constexpr bool kListingNeedsExamining = true;
 #endif
 
-// Step 1: opens the folder (list_folder says what is not followed). Listed
+// Step 1: opens the folder (see above for what is not followed). Listed
 // when its names can now be read, else the final outcome with out empty.
 // Windows: reads every name already.
 ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out);

@@ -68,10 +68,10 @@ std::string text_from_native(NativeView native);
 // Join in the native form (used for the paths of queued folders).
 void join_native(NativeString& folder, NativeView name);
 // One more component of a node's full path in UTF-8 text: on Windows always
-// "\" and the name, on POSIX the join rule.
+// "\" and the name, on Linux the join rule.
 void append_full_path_component(std::string& path, std::string_view name);
 std::string root_name(std::string_view path);
-// Last touch on a node's full path (the Windows drive rule; nothing on POSIX).
+// Last touch on a node's full path (the Windows drive rule; nothing on Linux).
 void finish_full_path(std::string& path);
 
 // ---------------------------------------------------------------------------

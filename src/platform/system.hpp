@@ -33,7 +33,7 @@ void release_address_space(void* memory, std::size_t bytes);
 // The machine's physical memory in bytes; 0 when the system does not say.
 std::uint64_t physical_memory_bytes();
 
-// The temporary folder the system names (TMPDIR, else /tmp, on POSIX;
+// The temporary folder the system names (TMPDIR, else /tmp, on Linux;
 // GetTempPathW on Windows), whether or not it exists.
 std::filesystem::path temp_folder();
 
@@ -55,7 +55,7 @@ struct LocalDate {
 // file or its metadata cannot be read.
 std::optional<LocalDate> program_file_date();
 
-// True when the process runs with administrator rights (root on POSIX).
+// True when the process runs with administrator rights (root on Linux).
 bool is_elevated();
 
 // A span of the steady clock in seconds: whole seconds plus the rest, in

@@ -1,18 +1,17 @@
-// What the window asks of the system around it: a title bar in the colours of
-// the top panel, and the font files that can draw the Traditional Chinese
+// What the window asks of the system around it: a title bar in the colours
+// it is given, and the font files that can draw the Traditional Chinese
 // interface.
 //
 // On Windows the title bar is themed through the desktop window manager and
-// the fonts come from the Windows font folder; on POSIX the title bar is the
+// the fonts come from the Windows font folder; on Linux the title bar is the
 // desktop's and the fonts are found through fontconfig by the interface.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/palette.hpp"
 
 namespace platform {
 
@@ -25,16 +24,19 @@ inline constexpr unsigned kDwmDarkModeAttribute = 20;       // DWMWA_USE_IMMERSI
 inline constexpr unsigned kDwmDarkModeAttributeOld = 19;    // the same before Windows 10 20H1
 inline constexpr unsigned kDwmCaptionColourAttribute = 35;  // DWMWA_CAPTION_COLOR
 inline constexpr unsigned kDwmTextColourAttribute = 36;     // DWMWA_TEXT_COLOR
+// An opaque 8-bit sRGB colour of the title bar.
+struct TitleBarColour {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
 // A COLORREF: 0x00BBGGRR.
-inline constexpr unsigned colorref(Srgb c) {
+inline constexpr unsigned colorref(TitleBarColour c) {
   return unsigned{c.r} | unsigned{c.g} << 8 | unsigned{c.b} << 16;
 }
-inline constexpr unsigned kCaptionColourRef = colorref(palette::kBarFill);
-inline constexpr unsigned kCaptionTextColourRef = colorref(palette::kText);
 
-// Turns the title bar of native_window (an HWND on Windows) dark with the top
-// panel's caption and text colours. Nothing without a handle, and on POSIX.
-void style_title_bar(void* native_window);
+// Turns the title bar of native_window (an HWND on Windows) dark, with the
+// caption and text colours given. Nothing without a handle, and on Linux.
+void style_title_bar(void* native_window, TitleBarColour caption, TitleBarColour text);
 
 // ---------------------------------------------------------------------------
 // Window system
@@ -44,7 +46,7 @@ void style_title_bar(void* native_window);
 // (xinput1_4.dll, from the system folder) until the process ends. Under Wine
 // a thread of it may still be returning into its code when the window system
 // frees it at its end, which faults; on Windows the extra reference is
-// harmless. Call before the window system starts. Nothing on POSIX.
+// harmless. Call before the window system starts. Nothing on Linux.
 void hold_controller_library();
 
 // ---------------------------------------------------------------------------
@@ -70,11 +72,11 @@ std::string windows_font_path(const std::optional<std::string>& windir, std::str
 std::vector<std::string> windows_font_paths(const std::optional<std::string>& windir);
 
 // The font files to try for the interface, first readable wins: on Windows
-// windows_font_paths of the WINDIR variable; empty on POSIX.
+// windows_font_paths of the WINDIR variable; empty on Linux.
 std::vector<std::string> interface_font_candidates();
 
 // The symbol face's path: on Windows in the font folder of WINDIR; none on
-// POSIX (found through fontconfig there).
+// Linux (found through fontconfig there).
 std::optional<std::string> symbol_font_file();
 
 }  // namespace platform

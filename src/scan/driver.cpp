@@ -57,6 +57,4 @@ void scan_thread_main(std::string path, std::shared_ptr<ScanShared> shared) {
   shared->done.store(true, std::memory_order_release);
 }
 
-std::vector<Drive> list_drives() { return platform::list_volumes(); }
-
 }  // namespace scan

@@ -159,9 +159,6 @@ Node child_node(const ListedEntry& entry, NodeIndex folder);
 // returns the index of the first one. The folder must not have children yet.
 NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const Node> children);
 
-// The same from the entries themselves.
-NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const ListedEntry> entries);
-
 // Totals every folder from the bottom up (one pass from the last index down).
 void roll_up(NodeTree& tree);
 
@@ -228,9 +225,20 @@ void scan_thread_main(std::string path, std::shared_ptr<ScanShared> shared);
 // Drives
 // ---------------------------------------------------------------------------
 
-using Drive = platform::Volume;
+// One drive a button can scan, with the name to show and its space.
+struct Drive {
+  std::string root;               // the path its button scans ("C:\", "/home")
+  std::string label;              // volume label, or the word for its kind
+  std::uint64_t total_bytes = 0;  // size of the volume
+  std::uint64_t free_bytes = 0;   // free bytes of the whole volume
+};
 
-// The drives that can be scanned (see platform::list_volumes); may be empty.
+// The word for a drive without a label: "卸除式", "網路", "光碟" for those
+// kinds, "本機" for every other.
+std::string_view drive_kind_word(platform::VolumeKind kind);
+
+// The volumes that can be scanned (platform::list_volumes), in their order,
+// each without a label named by drive_kind_word; may be empty.
 std::vector<Drive> list_drives();
 
 }  // namespace scan

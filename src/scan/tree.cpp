@@ -90,13 +90,6 @@ NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const Node
   return static_cast<NodeIndex>(base);
 }
 
-NodeIndex append_children(NodeTree& tree, NodeIndex folder, std::span<const ListedEntry> entries) {
-  std::vector<Node> children;
-  children.reserve(entries.size());
-  for (const ListedEntry& e : entries) children.push_back(child_node(e, folder));
-  return append_children(tree, folder, children);
-}
-
 void roll_up(NodeTree& tree) {
   auto& v = tree.items;
   for (std::size_t i = v.size(); i-- > 1;) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "listed_entries.hpp"
 #include "scan/scan.hpp"
 
 namespace layouttest {
@@ -35,7 +36,7 @@ inline void append(scan::NodeTree& tree, scan::NodeIndex at, const std::vector<E
   std::vector<scan::ListedEntry> listed;
   for (const Entry& e : entries)
     listed.push_back({scan::keep_name(tree.names, e.name), e.size, e.is_dir});
-  const scan::NodeIndex first = scan::append_children(tree, at, listed);
+  const scan::NodeIndex first = testsupport::append_entries(tree, at, listed);
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].is_dir)
       append(tree, static_cast<scan::NodeIndex>(first + i), entries[i].entries);

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/linux_mounts.hpp"
+#include "platform/linux/mounts.hpp"
 #include "temp_tree.hpp"
 
 namespace {

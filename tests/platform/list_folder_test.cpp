@@ -12,7 +12,7 @@
 #include <string>
 
 #include "forked.hpp"
-#include "platform/list_folder.hpp"
+#include "whole_listing.hpp"
 #include "temp_tree.hpp"
 
 namespace {
@@ -41,7 +41,7 @@ std::string outcome_text(ListOutcome o) {
 std::string listed(const std::string& path, const FolderPlace& place, bool no_openat2 = false) {
   platform::FolderListing l;
   l.no_openat2 = no_openat2;
-  std::string out = outcome_text(platform::list_folder(path, place, l));
+  std::string out = outcome_text(testsupport::list_whole_folder(path, place, l));
   platform::for_each_entry(
       l, [&](const platform::ListedName& e) { out += " " + std::string(platform::entry_name(e)); });
   return out;
@@ -57,7 +57,8 @@ struct ListedWithParent {
 
 ListedWithParent list_keeping(const std::string& folder, std::string_view name) {
   ListedWithParent out;
-  if (platform::list_folder(folder, FolderPlace{}, *out.listing) != ListOutcome::Listed) return out;
+  if (testsupport::list_whole_folder(folder, FolderPlace{}, *out.listing) != ListOutcome::Listed)
+    return out;
   out.sub = entry_named(*out.listing, name);
   auto kept = std::make_shared<platform::KeptFolder>();
   kept->descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -73,7 +74,7 @@ TEST(ListFolder, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
   t.file("sub/inside.bin", 5);
   t.file("elsewhere/other.bin", 9);
   platform::FolderListing parent;
-  ASSERT_EQ(platform::list_folder(t.path(), FolderPlace{}, parent), ListOutcome::Listed);
+  ASSERT_EQ(testsupport::list_whole_folder(t.path(), FolderPlace{}, parent), ListOutcome::Listed);
   const platform::ListedName* sub = entry_named(parent, "sub");
   ASSERT_NE(sub, nullptr);
   ASSERT_TRUE(sub->is_dir);
@@ -166,7 +167,7 @@ TEST(ListFolder, AFolderMountedOverAfterItsListingIsNotFollowed) {
     const std::string why = testsupport::enter_private_mounts();
     if (!why.empty()) return "skip: " + why;
     platform::FolderListing parent;
-    platform::list_folder(t.path(), FolderPlace{}, parent);
+    testsupport::list_whole_folder(t.path(), FolderPlace{}, parent);
     const platform::ListedName* sub = entry_named(parent, "sub");
     if (sub == nullptr) return "sub not listed";
     const FolderPlace seen{nullptr, 0, sub->seen};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux_mounts.hpp"
+#include "platform/linux/mounts.hpp"
 
 namespace {
 
@@ -176,18 +176,6 @@ TEST(Mountinfo, OctalEscapes) {
       {"\\342\\200\\242", "\xe2\x80\xa2"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::unescape_octal(c.in), c.out) << c.in;
-}
-
-TEST(VolumeKind, WordsForKinds) {
-  const struct {
-    VolumeKind kind;
-    const char* word;
-  } cases[] = {
-      {VolumeKind::Removable, "卸除式"}, {VolumeKind::Remote, "網路"},
-      {VolumeKind::Optical, "光碟"},     {VolumeKind::Fixed, "本機"},
-      {VolumeKind::RamDisk, "本機"},     {VolumeKind::Unknown, "本機"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::volume_kind_word(c.kind), c.word);
 }
 
 TEST(VolumeKind, FromFilesystemAndDisk) {

@@ -16,7 +16,6 @@ TEST(ListVolumes, ThisMachineHasScannableVolumesInPathOrder) {
     SCOPED_TRACE(v.root);
     EXPECT_GT(v.total_bytes, 0u);
     EXPECT_LE(v.free_bytes, v.total_bytes);
-    EXPECT_FALSE(v.label.empty());
     EXPECT_TRUE(std::filesystem::is_directory(v.root));
   }
   EXPECT_TRUE(std::adjacent_find(volumes.begin(), volumes.end(),

@@ -1,6 +1,7 @@
 // Full paths of nodes, and the path rules of both systems.
 #include <gtest/gtest.h>
 
+#include "listed_entries.hpp"
 #include "platform/paths.hpp"
 #include "platform/text.hpp"
 #include "scan_fixture.hpp"
@@ -27,7 +28,7 @@ TEST(FullPath, RootSlashJoinsWithoutDoubling) {
   scan::add_root(r.nodes, platform::root_name_posix(r.root_path));
   const std::string_view name = scan::keep_name(r.nodes.names, "usr");
   const scan::ListedEntry e{name, 0, true};
-  scan::append_children(r.nodes, 0, std::span(&e, 1));
+  testsupport::append_entries(r.nodes, 0, std::span(&e, 1));
   scan::sort_tree(r.nodes);
   EXPECT_EQ(scan::node_name(r.nodes[0]), "/");
   EXPECT_EQ(scan::node_full_path(r, 0), "/");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forked.hpp"
+#include "listed_entries.hpp"
 #include "scan_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -206,7 +207,7 @@ TEST(Totals, FileCountsSaturateInTheRollUp) {
   scan::NodeTree tree;
   scan::add_root(tree, "root");
   const scan::ListedEntry entries[] = {{"a", 0, true}, {"b", 0, true}, {"c.bin", 9, false}};
-  scan::append_children(tree, 0, entries);
+  testsupport::append_entries(tree, 0, entries);
   tree.items[1].files = UINT32_MAX - 1;
   tree.items[2].files = 5;
   scan::roll_up(tree);
@@ -225,13 +226,13 @@ TEST(Totals, SortingOnSeveralThreadsOrdersEveryFolderAsOneThreadDoes) {
   scan::add_root(one, "root");
   std::vector<scan::ListedEntry> entries;
   for (std::uint32_t f = 0; f < kFolders; ++f) entries.push_back({"d", 0, true});
-  scan::append_children(one, 0, entries);
+  testsupport::append_entries(one, 0, entries);
   for (std::uint32_t f = 0; f < kFolders; ++f) {
     entries.clear();
     const std::uint32_t children = f % 100 == 0 ? 1 : kPerFolder;  // one child needs no sorting
     for (std::uint32_t k = 0; k < children; ++k)
       entries.push_back({"f", (f * 7919u + k * 104729u) % 1000u, false});
-    scan::append_children(one, 1 + f, entries);
+    testsupport::append_entries(one, 1 + f, entries);
   }
   scan::roll_up(one);
   scan::NodeTree many;

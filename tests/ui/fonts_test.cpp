@@ -13,11 +13,11 @@
 #include "app/state/state.hpp"
 #include "app/ui/interface_texts.hpp"
 #include "platform/text.hpp"
-#include "platform/volumes.hpp"
 #include "app/ui/font_set.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/text.hpp"
 #include "frame_driver.hpp"
+#include "scan/scan.hpp"
 #include "temp_tree.hpp"
 
 namespace {
@@ -76,7 +76,7 @@ TEST(Fonts, EveryInterfaceTextHasItsGlyphsAtEverySize) {
     for (const platform::VolumeKind kind :
          {platform::VolumeKind::Unknown, platform::VolumeKind::Removable,
           platform::VolumeKind::Remote, platform::VolumeKind::Optical})
-      texts.push_back(platform::volume_kind_word(kind));
+      texts.push_back(scan::drive_kind_word(kind));
     for (std::string_view text : texts) {
       for (ImWchar c : toolkit_chars(text, size)) {
         if (c == '\n') continue;  // ImGui's own line break

@@ -3,7 +3,14 @@
 // zenity on PATH), and the restart button.
 #include "panels_fixture.hpp"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "../platform/fake_programs.hpp"
+#include "forked.hpp"
 #include "app/panels/panels.hpp"
 #include "app/state/state.hpp"
 #include "app/ui/theme.hpp"
@@ -205,6 +212,58 @@ TEST(TopBarInWindow, DriveButtonStartsAScanOfTheWholeRoot) {
   driver.click(a, on(*button));
   ASSERT_TRUE(a.scan || a.result) << "no scan started";
   EXPECT_EQ(a.root_path, drive.path());
+}
+
+// A drive filled while the window is open: once a scan has finished, its
+// button shows the space left now, not what was left at start-up.
+TEST(TopBarInWindow, AfterAScanADrivesButtonShowsTheSpaceLeftNow) {
+  testsupport::TempTree t;
+  const std::string image = t.path() + "/drive.img";
+  const std::string drive = t.path() + "/drive";
+  std::filesystem::create_directories(drive);
+  { std::ofstream sparse(image, std::ios::binary); }
+  ASSERT_EQ(truncate(image.c_str(), 16 << 20), 0);
+  if (testsupport::run_quietly({"mkfs.ext4", "-q", "-F", image}) != 0)
+    GTEST_SKIP() << "mkfs.ext4 cannot make an image here";
+  // "button before|button after|the space statvfs gives after", or "skip: why".
+  const std::string got = testsupport::run_forked([&]() -> std::string {
+    const std::string why = testsupport::enter_private_mounts();
+    if (!why.empty()) return "skip: " + why;
+    if (testsupport::run_quietly({"mount", "-o", "loop", image, drive}) != 0)
+      return "skip: this machine cannot mount an image on a loop device";
+    const auto button = [&]() -> std::optional<app::ui::DrawnText> {
+      for (const app::ui::DrawnText& d : app::ui::texts_this_frame())
+        if (d.text.starts_with(drive + " 剩 ")) return d;
+      return std::nullopt;
+    };
+    testui::FrameDriver driver;
+    app::App a = app::state::create_app(app::headless::LaunchOptions{});
+    driver.frame(a);
+    const std::optional<app::ui::DrawnText> before = button();
+    if (!before) return "no button for the drive";
+    {
+      std::ofstream fill(drive + "/fill.bin", std::ios::binary);
+      const std::string mib(1 << 20, 'x');
+      for (int i = 0; i < 4; ++i) fill << mib;
+    }
+    sync();
+    driver.click(a, on(*before));
+    if (!driver.wait_for_result(a)) return "the scan did not finish";
+    driver.frame(a);
+    struct statvfs space;
+    if (statvfs(drive.c_str(), &space) != 0) return "no statvfs";
+    const std::optional<app::ui::DrawnText> after = button();
+    return before->text + "|" + (after ? after->text : "none") + "|" + drive + " 剩 " +
+           layout::format_size(std::uint64_t{space.f_bfree} * space.f_frsize);
+  });
+  if (got.starts_with("skip: ")) GTEST_SKIP() << got;
+  const std::size_t bar = got.find('|');
+  ASSERT_NE(bar, std::string::npos) << got;
+  const std::string before = got.substr(0, bar);
+  const std::string after = got.substr(bar + 1, got.find('|', bar + 1) - bar - 1);
+  const std::string now = got.substr(got.find('|', bar + 1) + 1);
+  EXPECT_NE(before, now) << "filling the drive left its free space as it was";
+  EXPECT_EQ(after, now);
 }
 
 TEST(TopBarInWindow, FolderPickerStartsAScanOfTheChosenFolderAndCancelDoesNothing) {

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/dir_link.hpp"
-#include "platform/list_folder.hpp"
+#include "whole_listing.hpp"
 #include "windows_temp_folder.hpp"
 
 namespace {
@@ -24,7 +24,7 @@ TEST(DirLinkWindows, JunctionIsMadeSkippedAndRemovedAlone) {
   if (!made) GTEST_SKIP() << "this system makes no junctions";
 
   platform::FolderListing listing;
-  EXPECT_EQ(platform::list_folder(tmp.path(), platform::FolderPlace{}, listing),
+  EXPECT_EQ(testsupport::list_whole_folder(tmp.path(), platform::FolderPlace{}, listing),
             platform::ListOutcome::Listed);
   ASSERT_EQ(platform::entry_count(listing), 1u);
   EXPECT_EQ(std::wstring(platform::entry_name(listing.blocks[0]->entries[0])), L"target dir");

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/list_folder.hpp"
+#include "whole_listing.hpp"
 #include "platform/text.hpp"
 #include "scan/scan.hpp"
 #include "windows_temp_folder.hpp"
@@ -24,7 +24,7 @@ struct Listed {
 
 Listed list(const std::wstring& path) {
   Listed out;
-  out.readable = platform::list_folder(path, platform::FolderPlace{}, out.listing) ==
+  out.readable = testsupport::list_whole_folder(path, platform::FolderPlace{}, out.listing) ==
                  platform::ListOutcome::Listed;
   return out;
 }

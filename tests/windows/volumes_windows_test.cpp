@@ -5,14 +5,15 @@
 #include <algorithm>
 
 #include "platform/volumes.hpp"
+#include "scan/scan.hpp"
 
 namespace {
 
 TEST(ListVolumesWindows, DrivesInLetterOrderWithSpaceAndALabel) {
-  const std::vector<platform::Volume> volumes = platform::list_volumes();
+  const std::vector<scan::Drive> volumes = scan::list_drives();
   ASSERT_FALSE(volumes.empty());
   const DWORD letters = GetLogicalDrives();
-  for (const platform::Volume& v : volumes) {
+  for (const scan::Drive& v : volumes) {
     SCOPED_TRACE(v.root);
     ASSERT_EQ(v.root.size(), 3u);
     EXPECT_TRUE(v.root[0] >= 'A' && v.root[0] <= 'Z');

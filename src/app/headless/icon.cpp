@@ -10,12 +10,12 @@
 #include <span>
 
 #include "layout/layout.hpp"
-#include "platform/palette.hpp"
+#include "layout/palette.hpp"
 
 namespace app::headless {
 namespace {
 
-using Rgb = platform::Srgb;
+using Rgb = layout::Srgb;
 
 // One arc of a ring: it runs from the previous entry's end to end (turns,
 // clockwise from 12 o'clock). Colour (0,0,0) is a gap.
@@ -31,7 +31,7 @@ struct Ring {
 };
 
 constexpr Rgb kGap{0, 0, 0};
-constexpr Rgb kGold = platform::palette::kGold;
+constexpr Rgb kGold = layout::palette::kGold;
 constexpr float kDiscRadius = 0.24f;  // half-widths of the image
 constexpr float kLeadTurns = 0.008f;  // empty slit at the start of every arc
 constexpr int kSubsamples = 4;  // per axis
@@ -39,10 +39,10 @@ constexpr float kSubStepPx = 0.25f;
 constexpr float kSampleWeight = 0.0625f;  // 1 / 16
 
 constexpr std::array<Segment, 4> kRing1{{
-    {0.42f, platform::palette::kArcRed},
-    {0.70f, platform::palette::kArcOrange},
-    {0.88f, platform::palette::kArcTeal},
-    {1.00f, platform::palette::kArcBlue},
+    {0.42f, layout::palette::kArcRed},
+    {0.70f, layout::palette::kArcOrange},
+    {0.88f, layout::palette::kArcTeal},
+    {1.00f, layout::palette::kArcBlue},
 }};
 constexpr std::array<Segment, 6> kRing2{{
     {0.20f, {201, 42, 54}},

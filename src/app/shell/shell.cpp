@@ -24,20 +24,23 @@
 #include "app/shell/capture.hpp"
 #include "app/shell/display_scale.hpp"
 #include "app/shell/font_texture.hpp"
-#include "platform/palette.hpp"
 #include "app/shell/window_events.hpp"
 #include "app/ui/fonts.hpp"
 #include "app/ui/keyboard.hpp"
 #include "app/ui/text.hpp"
 #include "app/ui/theme.hpp"
+#include "layout/palette.hpp"
 #include "platform/window_style.hpp"
 
 namespace app::shell {
 namespace {
 
 // Behind the panels, seen only while the first frame is on its way.
-constexpr platform::Srgb kClear = platform::palette::kPanelFill;
+constexpr layout::Srgb kClear = layout::palette::kPanelFill;
 constexpr float kClearRgb[3] = {kClear.r / 255.0f, kClear.g / 255.0f, kClear.b / 255.0f};
+
+// The Windows title bar takes the top panel's fill and text colours.
+constexpr platform::TitleBarColour title_bar_colour(layout::Srgb c) { return {c.r, c.g, c.b}; }
 
 // The X11 class and instance of the window: the name of veloran.desktop,
 // whose StartupWMClass matches it (the title changes with the date).
@@ -203,7 +206,8 @@ std::optional<std::string> run(const std::string& /*app_name: GLFW has no use fo
   if (started) {
     auto fonts = ui::install_fonts(io, scale);
     ui::apply_theme(ImGui::GetStyle());
-    platform::style_title_bar(native_handle(window));
+    platform::style_title_bar(native_handle(window), title_bar_colour(layout::palette::kBarFill),
+                              title_bar_colour(layout::palette::kText));
     run_frames(window, *app, events, options.after_first_frame);
     app.reset();
     ImGui_ImplOpenGL3_Shutdown();

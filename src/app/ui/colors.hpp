@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "layout/layout.hpp"
-#include "platform/palette.hpp"
+#include "layout/palette.hpp"
 
 namespace app::ui {
 
@@ -17,20 +17,20 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-constexpr Rgba opaque(platform::Srgb c) { return {c.r, c.g, c.b, 255}; }
+constexpr Rgba opaque(layout::Srgb c) { return {c.r, c.g, c.b, 255}; }
 
-// The palette (platform/palette.hpp) as the painter takes it.
-inline constexpr Rgba kText = opaque(platform::palette::kText);
-inline constexpr Rgba kSecondaryText = opaque(platform::palette::kSecondaryText);
-inline constexpr Rgba kGold = opaque(platform::palette::kGold);
-inline constexpr Rgba kDarkGold = opaque(platform::palette::kDarkGold);
-inline constexpr Rgba kLightGold = opaque(platform::palette::kLightGold);
-inline constexpr Rgba kBarFill = opaque(platform::palette::kBarFill);
-inline constexpr Rgba kPanelFill = opaque(platform::palette::kPanelFill);
-inline constexpr Rgba kRowHover = opaque(platform::palette::kRowHover);
-inline constexpr Rgba kWarningText = opaque(platform::palette::kWarningText);
-inline constexpr Rgba kSeparator = opaque(platform::palette::kSeparator);
-inline constexpr Rgba kWhite = opaque(platform::palette::kWhite);
+// The palette (layout/palette.hpp) as the painter takes it.
+inline constexpr Rgba kText = opaque(layout::palette::kText);
+inline constexpr Rgba kSecondaryText = opaque(layout::palette::kSecondaryText);
+inline constexpr Rgba kGold = opaque(layout::palette::kGold);
+inline constexpr Rgba kDarkGold = opaque(layout::palette::kDarkGold);
+inline constexpr Rgba kLightGold = opaque(layout::palette::kLightGold);
+inline constexpr Rgba kBarFill = opaque(layout::palette::kBarFill);
+inline constexpr Rgba kPanelFill = opaque(layout::palette::kPanelFill);
+inline constexpr Rgba kRowHover = opaque(layout::palette::kRowHover);
+inline constexpr Rgba kWarningText = opaque(layout::palette::kWarningText);
+inline constexpr Rgba kSeparator = opaque(layout::palette::kSeparator);
+inline constexpr Rgba kWhite = opaque(layout::palette::kWhite);
 
 // Fades to opacity f: every channel c becomes trunc(clamp(c × f + 0.5)).
 Rgba fade(Rgba c, float f);

@@ -19,7 +19,7 @@
 
 #include "app/ui/font_set.hpp"
 #include "app/ui/interface_texts.hpp"
-#include "platform/volumes.hpp"
+#include "scan/scan.hpp"
 
 namespace app::ui {
 namespace {
@@ -60,7 +60,7 @@ void build_ranges(BakedSize& size) {
        {platform::VolumeKind::Unknown, platform::VolumeKind::Removable, platform::VolumeKind::Fixed,
         platform::VolumeKind::Remote, platform::VolumeKind::Optical,
         platform::VolumeKind::RamDisk}) {
-    const std::string_view word = platform::volume_kind_word(kind);
+    const std::string_view word = scan::drive_kind_word(kind);
     builder.AddText(word.data(), word.data() + word.size());
   }
   ImVector<ImWchar> ranges;

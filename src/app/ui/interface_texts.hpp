@@ -2,8 +2,8 @@
 // placeholders, filled by fill_text). The screens draw these names, and the
 // atlas bakes every character of kInterfaceTexts at every size from the
 // start, so no screen ever waits for a glyph and the two cannot drift. The
-// words for drive kinds come from platform (volume_kind_word); the atlas
-// bakes those beside these.
+// words for drive kinds come from scan (drive_kind_word); the atlas bakes
+// those beside these.
 #pragma once
 
 #include <initializer_list>

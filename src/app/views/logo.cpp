@@ -27,10 +27,10 @@ struct Arc {
 };
 
 constexpr Arc kArcs[] = {
-    {46.0f, 0.9f, 1.7f, ui::opaque(platform::palette::kArcRed)},
-    {64.0f, -0.6f, 2.4f, ui::opaque(platform::palette::kArcOrange)},
-    {82.0f, 0.4f, 1.3f, ui::opaque(platform::palette::kArcTeal)},
-    {100.0f, -0.25f, 3.1f, ui::opaque(platform::palette::kArcBlue)},
+    {46.0f, 0.9f, 1.7f, ui::opaque(layout::palette::kArcRed)},
+    {64.0f, -0.6f, 2.4f, ui::opaque(layout::palette::kArcOrange)},
+    {82.0f, 0.4f, 1.3f, ui::opaque(layout::palette::kArcTeal)},
+    {100.0f, -0.25f, 3.1f, ui::opaque(layout::palette::kArcBlue)},
 };
 
 bool all_zero(ui::Rgba c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; }

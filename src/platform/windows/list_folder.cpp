@@ -98,8 +98,4 @@ void examine_entries(const FolderListing&, ListingBlock&, std::size_t, std::size
 
 ListOutcome finish_folder(FolderListing&, ListOutcome read, FolderKeeping*) { return read; }
 
-ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out) {
-  return open_listing(path, place, out);
-}
-
 }  // namespace platform

@@ -46,11 +46,11 @@ std::vector<Volume> list_volumes() {
     GetVolumeInformationW(root, name, kVolumeNameUnits, nullptr, nullptr, nullptr, nullptr, 0);
     std::string label = utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(name),
                                                           wcsnlen(name, kVolumeNameUnits)));
-    if (label.empty()) label = volume_kind_word(kind_of_drive_type(type));
 
     Volume v;
     v.root = std::string{static_cast<char>('A' + i), ':', '\\'};
     v.label = std::move(label);
+    v.kind = kind_of_drive_type(type);
     v.total_bytes = total.QuadPart;
     v.free_bytes = free_total.QuadPart;  // of the whole volume, not only what this user may use
     out.push_back(std::move(v));

@@ -35,15 +35,15 @@ void set_attribute(HWND window, DWORD attribute, DWORD value) {
 
 }  // namespace
 
-void style_title_bar(void* native_window) {
+void style_title_bar(void* native_window, TitleBarColour caption, TitleBarColour text) {
   if (native_window == nullptr) return;
   const HWND window = static_cast<HWND>(native_window);
   const BOOL dark = TRUE;
   // Older Windows 10 builds know the switch only under its earlier number.
   if (DwmSetWindowAttribute(window, kDwmDarkModeAttribute, &dark, sizeof dark) != S_OK)
     DwmSetWindowAttribute(window, kDwmDarkModeAttributeOld, &dark, sizeof dark);
-  set_attribute(window, kDwmCaptionColourAttribute, kCaptionColourRef);
-  set_attribute(window, kDwmTextColourAttribute, kCaptionTextColourRef);
+  set_attribute(window, kDwmCaptionColourAttribute, colorref(caption));
+  set_attribute(window, kDwmTextColourAttribute, colorref(text));
 }
 
 void hold_controller_library() {

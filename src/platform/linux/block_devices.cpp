@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/linux_mounts.hpp"
+#include "platform/linux/mounts.hpp"
 #include "platform/text.hpp"
 
 namespace platform {

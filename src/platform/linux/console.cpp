@@ -1,4 +1,4 @@
-// A POSIX terminal takes UTF-8 bytes as they are: nothing to convert.
+// A Linux terminal takes UTF-8 bytes as they are: nothing to convert.
 #include "platform/console.hpp"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
-// No native title bar to theme on POSIX; fonts come from fontconfig.
+// No native title bar to theme on Linux; fonts come from fontconfig.
 #include "platform/window_style.hpp"
 
 namespace platform {
 
-void style_title_bar(void*) {}
+void style_title_bar(void*, TitleBarColour, TitleBarColour) {}
 
 void hold_controller_library() {}
 

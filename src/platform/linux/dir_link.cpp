@@ -1,4 +1,4 @@
-// Folder links on POSIX: symbolic links.
+// Folder links on Linux: symbolic links.
 #include "platform/dir_link.hpp"
 
 #include <unistd.h>

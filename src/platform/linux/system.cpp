@@ -1,4 +1,4 @@
-// Machine and process facts on POSIX.
+// Machine and process facts on Linux.
 #include "platform/system.hpp"
 
 #include <sys/mman.h>

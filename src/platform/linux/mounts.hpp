@@ -3,7 +3,7 @@
 // The drive list on Linux comes from three places: /proc/self/mountinfo (what
 // is mounted where), /dev/disk/by-label (names of filesystems) and /sys/block
 // (whether a disk is removable). Everything here works on text or on a folder
-// given by the caller, so it is tested on fixtures; posix/volumes.cpp only
+// given by the caller, so it is tested on fixtures; linux/volumes.cpp only
 // points it at the real files and adds the space figures from statvfs.
 #pragma once
 
@@ -21,6 +21,9 @@ namespace platform {
 // ---------------------------------------------------------------------------
 // Reading /proc/self/mountinfo
 // ---------------------------------------------------------------------------
+
+// Where block devices are named: a mount whose source starts so lies on one.
+inline constexpr std::string_view kBlockDevicePrefix = "/dev/";
 
 // One mount: the fields of a mountinfo line the drive list needs.
 struct MountEntry {

@@ -310,13 +310,4 @@ ListOutcome finish_folder(FolderListing& out, ListOutcome read, FolderKeeping* k
   return complete ? ListOutcome::Listed : ListOutcome::Unreadable;
 }
 
-ListOutcome list_folder(const NativeString& path, const FolderPlace& place, FolderListing& out) {
-  ListOutcome read = open_listing(path, place, out);
-  while (read == ListOutcome::Listed && read_names(out, read)) {
-  }
-  for (std::size_t b = 0; b < out.used; ++b)
-    examine_entries(out, *out.blocks[b], 0, out.blocks[b]->count);
-  return finish_folder(out, read);
-}
-
 }  // namespace platform

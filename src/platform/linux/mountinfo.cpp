@@ -11,7 +11,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/linux_mounts.hpp"
+#include "platform/linux/mounts.hpp"
 
 namespace platform {
 namespace {
@@ -95,8 +95,6 @@ constexpr std::string_view kPooledFilesystems[] = {"zfs"};
 static_assert(std::is_sorted(std::begin(kPseudoFilesystems), std::end(kPseudoFilesystems)));
 static_assert(std::is_sorted(std::begin(kNetworkFilesystems), std::end(kNetworkFilesystems)));
 static_assert(std::is_sorted(std::begin(kOpticalFilesystems), std::end(kOpticalFilesystems)));
-
-constexpr std::string_view kBlockDevicePrefix = "/dev/";
 
 template <std::size_t N>
 bool sorted_contains(const std::string_view (&words)[N], std::string_view word) {

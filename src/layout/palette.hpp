@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace layout {
 
 // An opaque 8-bit sRGB colour.
 struct Srgb {
@@ -35,4 +35,4 @@ inline constexpr Srgb kArcTeal{42, 157, 143};
 inline constexpr Srgb kArcBlue{69, 123, 157};
 
 }  // namespace palette
-}  // namespace platform
+}  // namespace layout

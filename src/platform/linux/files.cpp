@@ -1,4 +1,4 @@
-// POSIX: open(2), write(2), fsync(2) and rename(2) on the path's bytes.
+// Linux: open(2), write(2), fsync(2) and rename(2) on the path's bytes.
 #include "platform/files.hpp"
 
 #include <fcntl.h>

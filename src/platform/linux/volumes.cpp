@@ -1,5 +1,5 @@
 // The drive list on Linux: the mounts that hold real data, with the space
-// statvfs reports and a label from /dev/disk/by-label or a word for the kind.
+// statvfs reports, a label from /dev/disk/by-label and the kind of medium.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/linux_mounts.hpp"
+#include "platform/linux/mounts.hpp"
 #include "platform/volumes.hpp"
 
 namespace platform {
@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kMountinfoFile = "/proc/self/mountinfo";
 constexpr const char* kByLabelDir = "/dev/disk/by-label";
 constexpr const char* kSysRoot = "/sys";
-constexpr std::string_view kDevicePrefix = "/dev/";
 
 std::string read_mountinfo() {
   std::ifstream in(kMountinfoFile);
@@ -35,18 +34,16 @@ bool is_folder(const std::string& path) {
 // device, else the number the mount carries (0:x is no disk at all).
 bool disk_is_removable(const MountEntry& m) {
   struct stat st;
-  if (m.source.starts_with(kDevicePrefix) && stat(m.source.c_str(), &st) == 0 &&
+  if (m.source.starts_with(kBlockDevicePrefix) && stat(m.source.c_str(), &st) == 0 &&
       S_ISBLK(st.st_mode)) {
     return is_removable_disk(kSysRoot, major(st.st_rdev), minor(st.st_rdev));
   }
   return m.dev_major != 0 && is_removable_disk(kSysRoot, m.dev_major, m.dev_minor);
 }
 
-std::string label_of(const MountEntry& m) {
-  std::string label = label_for_device(kByLabelDir, m.source);
-  if (!label.empty()) return label;
+VolumeKind kind_of(const MountEntry& m) {
   const bool by_type = is_network_filesystem(m.fs_type) || is_optical_filesystem(m.fs_type);
-  return std::string(volume_kind_word(volume_kind_of(m.fs_type, !by_type && disk_is_removable(m))));
+  return volume_kind_of(m.fs_type, !by_type && disk_is_removable(m));
 }
 
 }  // namespace
@@ -60,7 +57,8 @@ std::vector<Volume> list_volumes() {
     if (total == 0) continue;
     Volume v;
     v.root = m.mount_path;
-    v.label = label_of(m);
+    v.label = label_for_device(kByLabelDir, m.source);
+    v.kind = kind_of(m);
     v.total_bytes = total;
     v.free_bytes = std::uint64_t{space.f_bfree} * space.f_frsize;
     out.push_back(std::move(v));
