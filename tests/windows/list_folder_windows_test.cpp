@@ -172,11 +172,12 @@ TEST(ListFolderWindows, UnpairedSurrogatesAreShownReplacedAndHandedOverAsTheyAre
   TempFolder tmp;
   const std::wstring folder = std::wstring(L"half") + wchar_t(0xD800);
   const std::wstring file = wchar_t(0xDC00) + std::wstring(L"x.bin");
-  wintest::make_folder(tmp.at(folder));
+  // Wine cannot make such a name (its file names are UTF-8 on the host).
+  if (!CreateDirectoryW(wintest::long_form(tmp.at(folder)).c_str(), nullptr) ||
+      !find(list(tmp.path()).listing, folder))
+    GTEST_SKIP() << "this file system does not keep unpaired surrogates in names";
   wintest::make_file(tmp.at(folder + L"\\" + file), 70);
   wintest::make_file(tmp.at(L"中文.bin"), 10);
-  if (!find(list(tmp.path()).listing, folder))
-    GTEST_SKIP() << "this file system does not keep unpaired surrogates in names";
 
   scan::ScanShared shared;
   const scan::ScanResult result = scan::run_scan(text(tmp.path()), shared);
