@@ -187,8 +187,8 @@ void cancel_scan(App& app);
 void carry_out(App& app, UiAction& action, FrameRequests& requests, double now);
 
 // The folder the elevated restart scans: the held result's root path without
-// trailing separators; none without a result.
-std::optional<std::string> restart_scan_root(const App& app);
+// trailing separators, as the system names it; none without a result.
+std::optional<platform::NativeString> restart_scan_root(const App& app);
 
 // The scripted screenshot step (the last step of every frame).
 void screenshot_step(App& app, FrameRequests& requests, double now);
