@@ -6,6 +6,7 @@
 
 #include "platform/list_folder.hpp"
 #include "platform/system.hpp"
+#include "platform/text.hpp"
 #include "scan/scan.hpp"
 #include "scan/worker.hpp"
 
@@ -26,7 +27,9 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
 
   WorkerContext ctx(shared);
   ctx.keeping.most = platform::folders_to_keep(std::max(workers, 1u));
-  add_root(ctx.arena, platform::root_name(path));
+  // The root's name is text like every other (the path may be the system's
+  // bytes: a picked folder, or a "--scan" argument).
+  add_root(ctx.arena, platform::utf8_lossy(platform::root_name(path)));
   ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path), {}});
 
   std::vector<WorkerNames> names(std::max(workers, 1u));

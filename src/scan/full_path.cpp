@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/paths.hpp"
+#include "platform/text.hpp"
 #include "scan/invariant.hpp"
 #include "scan/scan.hpp"
 
@@ -24,7 +25,7 @@ std::vector<NodeIndex> chain_to(const NodeTree& t, NodeIndex node) {
 }  // namespace
 
 std::string node_full_path(const ScanResult& result, NodeIndex node) {
-  std::string path = platform::root_name(result.root_path);
+  std::string path = platform::utf8_lossy(platform::root_name(result.root_path));
   for (const NodeIndex i : chain_to(result.nodes, node))
     platform::append_full_path_component(path, node_name(result.nodes.items[i]));
   platform::finish_full_path(path);

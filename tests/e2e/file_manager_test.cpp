@@ -2,7 +2,8 @@
 // private X server: right-click a side-list row with real pointer input
 // (xdotool), choose the entry, and read what a stand-in dbus-send on PATH was
 // asked: the URI must name the row's real file or folder, also when its name
-// is not valid UTF-8 and the window draws it with U+FFFD.
+// (or the scanned folder's, given with --scan) is not valid UTF-8 and the
+// window draws it with U+FFFD.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,7 +33,8 @@ struct Case {
   const char* big;     // the file that makes its row the first, below the scanned folder
   const char* target;  // the row's item, below the scanned folder
   bool is_dir;
-  bool enter_first;  // the first row is entered first; the target is then its first row
+  bool enter_first;           // the first row is entered first; the target is then its first row
+  const char* root = "scan";  // the scanned folder, given with --scan
 };
 
 class ShowInFileManagerWindow : public testing::TestWithParam<Case> {};
@@ -50,10 +52,10 @@ TEST_P(ShowInFileManagerWindow, TheFileManagerIsAskedForTheRowsRealPath) {
   if (!e2e::have_x_tools()) GTEST_SKIP() << "xdotool or xclip is not installed";
   const Case& c = GetParam();
   testsupport::TempTree tree;
-  const std::filesystem::path root = tree.root() / "scan";
-  tree.file(std::string("scan/") + c.big, 900000);
-  tree.file("scan/small/a.bin", 40000);
-  tree.file("scan/readme.txt", 20000);
+  const std::filesystem::path root = tree.root() / c.root;
+  tree.file(std::string(c.root) + "/" + c.big, 900000);
+  tree.file(std::string(c.root) + "/small/a.bin", 40000);
+  tree.file(std::string(c.root) + "/readme.txt", 20000);
   const std::string expected = root.string() + "/" + c.target;
 
   e2e::XvfbDisplay display;
@@ -108,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a_file_of_bytes_that_never_start_utf8", "\xff\xfe", "\xff\xfe", false, false},
         Case{"a_chinese_folder", "中文資料夾/movie.bin", "中文資料夾", true, false},
         Case{"a_folder_inside_a_folder_cut_short", "half\xe4\xb8/\xff\xfe/movie.bin",
-             "half\xe4\xb8/\xff\xfe", true, true}),
+             "half\xe4\xb8/\xff\xfe", true, true},
+        // As the elevated restart starts the program: --scan with the bytes.
+        Case{"a_file_in_a_scanned_folder_cut_short", "movie.bin", "movie.bin", false, false,
+             "half\xe4\xb8"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.what; });
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST(NativePaths, ATreeOfValidNamesKeepsNoSecondSpelling) {
 }
 
 TEST(NativePaths, ARootThatIsNotUtf8IsScannedAndHandedOverAsItIs) {
-  // The folder picker and the drive list give the system's bytes.
+  // The folder picker, the drive list and a "--scan" argument give the
+  // system's bytes.
   testsupport::TempTree t;
   t.file("half\xe4\xb8/inner.bin", 10);
   const std::string root = t.path() + "/half\xe4\xb8";
@@ -144,4 +145,8 @@ TEST(NativePaths, ARootThatIsNotUtf8IsScannedAndHandedOverAsItIs) {
   const platform::NativeString inner = scan::node_native_path(r, node_at(r, {"inner.bin"}));
   EXPECT_EQ(inner, root + "/inner.bin");
   EXPECT_TRUE(exists_as(inner, false));
+  // Shown and copied as text, like every other name.
+  const std::string shown = t.path() + "/half\xEF\xBF\xBD";
+  EXPECT_EQ(scan::node_name(r.nodes[0]), shown);
+  EXPECT_EQ(scan::node_full_path(r, node_at(r, {"inner.bin"})), shown + "/inner.bin");
 }
