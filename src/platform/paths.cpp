@@ -75,8 +75,14 @@ NativeString native_from_text(std::string_view text) {
   return NativeString(u.begin(), u.end());
 }
 std::string text_from_native(NativeView native) {
-  return utf16_to_utf8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
+  std::string text;
+  text.reserve(native.size());
+  append_text_from_native(text, native);
+  return text;
+}
+bool append_text_from_native(std::string& out, NativeView native) {
+  return append_utf16_as_utf8(
+      out, std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
 }
 void join_native(NativeString& folder, NativeView name) { join_windows_impl(folder, name); }
 void append_full_path_component(std::string& path, std::string_view name) {
@@ -85,9 +91,24 @@ void append_full_path_component(std::string& path, std::string_view name) {
 }
 std::string root_name(std::string_view path) { return root_name_windows(path); }
 void finish_full_path(std::string& path) { finish_full_path_windows(path); }
+void append_full_path_component(NativeString& path, NativeView name) {
+  path.push_back(L'\\');
+  path.append(name);
+}
+void finish_full_path(NativeString& path) {
+  if (path.size() == 2) path.push_back(L'\\');
+}
 #else
 NativeString native_from_text(std::string_view text) { return NativeString(text); }
 std::string text_from_native(NativeView native) { return utf8_lossy(native); }
+bool append_text_from_native(std::string& out, NativeView native) {
+  if (is_valid_utf8(native)) {
+    out.append(native);
+    return true;
+  }
+  append_utf8_lossy(out, native);
+  return false;
+}
 void join_native(NativeString& folder, NativeView name) { join_posix(folder, name); }
 void append_full_path_component(std::string& path, std::string_view name) {
   join_posix(path, name);

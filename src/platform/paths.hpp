@@ -64,6 +64,9 @@ inline constexpr char kSeparator = '/';
 // A UTF-8 text as a native path, and back (lossy: invalid parts become U+FFFD).
 NativeString native_from_text(std::string_view text);
 std::string text_from_native(NativeView native);
+// The same into out, telling whether the native form was valid text (false:
+// U+FFFD stands for what was not, and native_from_text does not give it back).
+bool append_text_from_native(std::string& out, NativeView native);
 
 // Join in the native form (used for the paths of queued folders).
 void join_native(NativeString& folder, NativeView name);
@@ -73,6 +76,12 @@ void append_full_path_component(std::string& path, std::string_view name);
 std::string root_name(std::string_view path);
 // Last touch on a node's full path (the Windows drive rule; nothing on Linux).
 void finish_full_path(std::string& path);
+#ifdef _WIN32
+// The same two on a full path in the native form (on POSIX that is the text
+// form, so the functions above serve it).
+void append_full_path_component(NativeString& path, NativeView name);
+void finish_full_path(NativeString& path);
+#endif
 
 // ---------------------------------------------------------------------------
 // Template definitions

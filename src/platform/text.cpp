@@ -149,16 +149,19 @@ bool is_valid_utf16(std::u16string_view units) {
   return true;
 }
 
-void append_utf16_as_utf8(std::string& out, std::u16string_view units) {
+bool append_utf16_as_utf8(std::string& out, std::u16string_view units) {
+  bool valid = true;
   for (size_t i = 0; i < units.size();) {
     const Utf16Point point = decode_utf16(units, i);
     if (point.valid) {
       append_utf8(out, point.value);
     } else {
       out.append(kReplacement);
+      valid = false;
     }
     i += point.length;
   }
+  return valid;
 }
 
 std::string utf16_to_utf8(std::u16string_view units) {

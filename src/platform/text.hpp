@@ -47,8 +47,8 @@ void append_utf8(std::string& out, char32_t c);
 // True when every surrogate is paired (the text is valid Unicode).
 bool is_valid_utf16(std::u16string_view units);
 
-// Unpaired surrogates become U+FFFD.
-void append_utf16_as_utf8(std::string& out, std::u16string_view units);
+// Unpaired surrogates become U+FFFD; true when there was none.
+bool append_utf16_as_utf8(std::string& out, std::u16string_view units);
 std::string utf16_to_utf8(std::u16string_view units);
 
 // UTF-8 to UTF-16; invalid UTF-8 sequences become U+FFFD.

@@ -1,10 +1,12 @@
 // The scan driver: root node, a scoped group of workers, roll-up, sort.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "platform/list_folder.hpp"
 #include "platform/system.hpp"
+#include "platform/text.hpp"
 #include "scan/scan.hpp"
 #include "scan/worker.hpp"
 
@@ -25,19 +27,27 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
 
   WorkerContext ctx(shared);
   ctx.keeping.most = platform::folders_to_keep(std::max(workers, 1u));
-  add_root(ctx.arena, platform::root_name(path));
+  // The root's name is text like every other (the path may be the system's
+  // bytes: a picked folder, or a "--scan" argument).
+  add_root(ctx.arena, platform::utf8_lossy(platform::root_name(path)));
   ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path), {}});
 
-  std::vector<NameStore> names(std::max(workers, 1u));
+  std::vector<WorkerNames> names(std::max(workers, 1u));
   {
     std::vector<std::jthread> group;
     group.reserve(names.size());
-    for (NameStore& n : names) group.emplace_back([&ctx, &n] { scan_worker(ctx, n); });
+    for (WorkerNames& n : names) group.emplace_back([&ctx, &n] { scan_worker(ctx, n); });
   }
 
   ScanResult result;
   result.nodes = std::move(ctx.arena);
-  for (NameStore& n : names) adopt_names(result.nodes.names, std::move(n));
+  std::vector<NativeName>& native = result.nodes.native_names;
+  for (WorkerNames& n : names) {
+    adopt_names(result.nodes.names, std::move(n.text));
+    std::move(n.native.begin(), n.native.end(), std::back_inserter(native));
+  }
+  std::sort(native.begin(), native.end(),
+            [](const NativeName& a, const NativeName& b) { return a.node < b.node; });
   roll_up(result.nodes);
   sort_tree(result.nodes, workers);
   result.root_path = std::string(path);

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.hpp"
 #include "platform/volumes.hpp"
 
 namespace scan {
@@ -119,6 +120,14 @@ struct DefaultInitAllocator : std::allocator<T> {
   }
 };
 
+// The name of a node as the system spells it, for the rare name that is not
+// valid text (bytes that are not UTF-8, unpaired surrogates) and whose node
+// name therefore holds U+FFFD in its place.
+struct NativeName {
+  NodeIndex node = 0;
+  platform::NativeString name;
+};
+
 // The nodes of one scan. The entries of one folder take consecutive indices
 // [first_child, first_child + child_count); child_order holds, at those same
 // positions, the folder's children as they are to be shown (listing order
@@ -127,6 +136,9 @@ struct NodeTree {
   NodeVector items;
   std::vector<NodeIndex, DefaultInitAllocator<NodeIndex>> child_order;
   NameStore names;
+  // The system's spelling of the names that are not valid text, by node
+  // index (ascending once the scan is finished); empty when every name is.
+  std::vector<NativeName> native_names;
 
   const Node& operator[](NodeIndex i) const { return items[i]; }
   std::size_t size() const { return items.size(); }
@@ -136,6 +148,10 @@ struct NodeTree {
 std::span<const NodeIndex> children_of(const NodeTree& tree, NodeIndex folder);
 
 inline std::string_view node_name(const Node& n) { return {n.name_data, n.name_size}; }
+
+// A node's name as the system spells it: its native name when it has one,
+// else its name in the native form.
+platform::NativeString node_native_name(const NodeTree& tree, NodeIndex node);
 
 // ---------------------------------------------------------------------------
 // Building a tree (the workers and the driver use these; tests build fixtures)
@@ -177,7 +193,8 @@ void sort_tree(NodeTree& tree, unsigned threads = 1);
 // The outcome of one scan. The total size and file count are the root's.
 struct ScanResult {
   NodeTree nodes;
-  std::string root_path;         // as the scan was started, unchanged
+  std::string root_path;         // as the scan was started, unchanged (on POSIX
+                                 // the system's bytes, which need not be UTF-8)
   std::uint64_t unreadable = 0;  // folders that could not be (fully) listed
   std::uint64_t folders = 0;     // folders whose listing was attempted
   float elapsed_secs = 0;        // walk, roll-up and sort
@@ -198,9 +215,17 @@ struct ScanShared {
   std::atomic<bool> done{false};    // release after the result is stored
 };
 
-// A node's full path: the root path without trailing separators, then each
-// name down to the node (on Windows a two-byte result gets its "\" back).
+// A node's full path as text: the root path without trailing separators,
+// then each name down to the node (on Windows a two-byte result gets its "\"
+// back). For showing and copying; U+FFFD stands for what is not valid text.
 std::string node_full_path(const ScanResult& result, NodeIndex node);
+
+// The scanned path without trailing separators, as the system names it.
+platform::NativeString native_root_path(const ScanResult& result);
+
+// The same full path as the system names it, for handing to the system: the
+// scanned path, then each name as the listing returned it.
+platform::NativeString node_native_path(const ScanResult& result, NodeIndex node);
 
 // ---------------------------------------------------------------------------
 // Running a scan

@@ -56,9 +56,17 @@ std::span<const NodeIndex> children_of(const NodeTree& tree, NodeIndex folder) {
   return {tree.child_order.data() + n.first_child, n.child_count};
 }
 
+platform::NativeString node_native_name(const NodeTree& tree, NodeIndex node) {
+  const auto found = std::lower_bound(tree.native_names.begin(), tree.native_names.end(), node,
+                                      [](const NativeName& n, NodeIndex i) { return n.node < i; });
+  if (found != tree.native_names.end() && found->node == node) return found->name;
+  return platform::native_from_text(node_name(tree.items[node]));
+}
+
 void add_root(NodeTree& tree, std::string_view name) {
   tree.items.clear();
   tree.child_order.clear();
+  tree.native_names.clear();
   Node root;
   const std::string_view kept = keep_name(tree.names, name);
   root.name_data = kept.data();

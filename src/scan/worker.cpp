@@ -17,12 +17,18 @@
 namespace scan {
 namespace {
 
-// The entry's name as UTF-8, kept in the worker's store.
-std::string_view keep_entry_name(NameStore& names, platform::NativeView raw) {
+// The entry's name as UTF-8, kept in the worker's store; valid is false for
+// a name that is not valid text (U+FFFD stands for what is not).
+std::string_view keep_entry_name(NameStore& names, platform::NativeView raw, std::string& scratch,
+                                 bool& valid) {
 #ifndef _WIN32
-  if (platform::is_valid_utf8(raw)) return keep_name(names, raw);
+  // Almost every name is valid UTF-8 and goes into the store as it is.
+  valid = platform::is_valid_utf8(raw);
+  if (valid) return keep_name(names, raw);
 #endif
-  return keep_name(names, platform::text_from_native(raw));
+  scratch.clear();
+  valid = platform::append_text_from_native(scratch, raw);
+  return keep_name(names, scratch);
 }
 
 // Under the node lock: the stretch of the node vector to fault in next, once
@@ -41,11 +47,14 @@ std::span<std::byte> room_to_prepare(NodeTree& arena, NodeRoom& room) {
 
 }  // namespace
 
-void scan_worker(WorkerContext& ctx, NameStore& names) {
+void scan_worker(WorkerContext& ctx, WorkerNames& names) {
   ScanShared& shared = ctx.shared;
   platform::FolderListing listing;
   std::vector<Node> children;
   std::vector<WorkItem> subfolders;
+  std::string scratch;
+  // This folder's names that are not valid text, by their place in the folder.
+  std::vector<NativeName> native;
 
   std::unique_lock stack(ctx.stack_lock);
   for (;;) {
@@ -66,8 +75,12 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     platform::for_each_entry(listing, [&](const platform::ListedName& e) {
-      children.push_back(child_node(
-          {keep_entry_name(names, platform::entry_name(e)), e.size, e.is_dir}, item.node));
+      const platform::NativeView raw = platform::entry_name(e);
+      bool valid = true;
+      const std::string_view name = keep_entry_name(names.text, raw, scratch, valid);
+      if (!valid)
+        native.push_back({static_cast<NodeIndex>(children.size()), platform::NativeString(raw)});
+      children.push_back(child_node({name, e.size, e.is_dir}, item.node));
       if (!e.is_dir) {
         ++files;
         bytes = add_saturating(bytes, e.size);
@@ -82,6 +95,11 @@ void scan_worker(WorkerContext& ctx, NameStore& names) {
       room = room_to_prepare(ctx.arena, ctx.node_room);
     }
     platform::populate_memory(room.data(), room.size());
+    for (NativeName& n : native) {
+      n.node += base;
+      names.native.push_back(std::move(n));
+    }
+    native.clear();
 
     add_saturating(shared.files, files);
     add_saturating(shared.bytes, bytes);

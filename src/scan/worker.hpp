@@ -87,8 +87,16 @@ platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
 // with the lock held again; false at once when there is nothing to help with.
 bool help_examining(WorkerContext& ctx, std::unique_lock<SpinMutex>& stack);
 
+// What one worker keeps of the names it lists, until the driver hands it to
+// the tree: the text of every name, and the system's spelling of the names
+// that are not valid text.
+struct WorkerNames {
+  NameStore text;
+  std::vector<NativeName> native;
+};
+
 // Runs one worker until no work is pending or the scan is cancelled. Names of
-// the entries it lists are kept in names, which must outlive the tree.
-void scan_worker(WorkerContext& ctx, NameStore& names);
+// the entries it lists are kept in names, whose text must outlive the tree.
+void scan_worker(WorkerContext& ctx, WorkerNames& names);
 
 }  // namespace scan

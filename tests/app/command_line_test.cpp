@@ -127,10 +127,15 @@ TEST(LaunchOptions, SelftestCountsWhereverItStands) {
   }
 }
 
-TEST(LaunchOptions, ArgumentsSkipTheProgramNameAndReplaceInvalidBytes) {
+// A path that is not valid UTF-8 stays the system's bytes, so that it names
+// the very folder (the elevated restart hands over the folder it scanned).
+TEST(LaunchOptions, ArgumentsSkipTheProgramNameAndKeepTheirBytes) {
   const char* argv[] = {"veloran", "--scan", "caf\xC3\xA9/\xFF"};
   EXPECT_EQ(app::headless::arguments_from_argv(3, argv),
-            (std::vector<std::string>{"--scan", "caf\xC3\xA9/\xEF\xBF\xBD"}));
+            (std::vector<std::string>{"--scan", "caf\xC3\xA9/\xFF"}));
+  EXPECT_EQ(
+      app::headless::parse_launch_options(app::headless::arguments_from_argv(3, argv)).scan_path,
+      "caf\xC3\xA9/\xFF");
   EXPECT_TRUE(app::headless::arguments_from_argv(1, argv).empty());
   EXPECT_TRUE(app::headless::arguments_from_argv(0, argv).empty());
 }

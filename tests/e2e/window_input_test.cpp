@@ -30,7 +30,7 @@ constexpr auto kQuiet = 800ms;      // a screen this long unchanged has settled
 // A lost click never shows; a slow frame on a loaded machine (sanitizers,
 // parallel suites) may take seconds.
 constexpr auto kReaction = 10s;
-constexpr int kRowX = 60;           // on the first side-list row's name
+constexpr int kRowX = 60;  // on the first side-list row's name
 
 using Argv = std::vector<std::string>;
 
@@ -113,12 +113,14 @@ class WindowUnderInput : public testing::Test {
   }
 
   // Sends the input and waits for the screen to settle again: true when it
-  // then differs from before.
+  // then differs from before. A loaded machine may take longer than the
+  // quiet time to start on the input, so the first change is waited for.
   bool step_shows(const Argv& args) {
-    const std::vector<std::uint8_t> was = screen_.image.rgba;
+    const e2e::Screen was = screen_;
     xdotool(args);
+    const bool changed = e2e::screen_changes(framebuffer_, was, kReaction);
     settle();
-    return screen_.image.rgba != was;
+    return changed && screen_.image.rgba != was.image.rgba;
   }
 
   const e2e::Screen& screen() const { return screen_; }

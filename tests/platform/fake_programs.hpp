@@ -93,6 +93,20 @@ class FakePrograms {
   ScopedEnv path_;
 };
 
+// The bytes a file:// URI names, its percent escapes undone.
+inline std::string path_of_file_uri(const std::string& uri) {
+  std::string path;
+  for (std::size_t i = std::string("file://").size(); i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size()) {
+      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  return path;
+}
+
 // Children of this process, running or not yet reaped.
 inline int child_processes() {
   const std::string me = std::to_string(::getpid());

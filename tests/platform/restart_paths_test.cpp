@@ -1,7 +1,7 @@
 // The elevated restart of a program whose file lies at a path that env or
 // an option parser could misread: the real env, behind a stand-in pkexec
 // that clears the environment as the real one does, must start exactly that
-// file with exactly "--scan" and the folder.
+// file with exactly "--scan" and the folder, whose name may be any bytes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +23,8 @@ constexpr const char* kGrantingPkexec = "exec /usr/bin/env -i PATH=/usr/bin:/bin
 
 struct PathCase {
   const char* what;
-  const char* program;  // the program's file, below the test's folder
+  const char* program;             // the program's file, below the test's folder
+  const char* scan = "scan=here";  // the folder scanned, below the test's folder
 };
 
 class RestartFromPath : public testing::TestWithParam<PathCase> {};
@@ -35,15 +36,15 @@ TEST_P(RestartFromPath, StartsThatFileWithTheScanAsTwoArguments) {
   const std::filesystem::path program = tree.at(GetParam().program);
   std::filesystem::create_directories(program.parent_path());
   std::filesystem::copy_file(VELORAN_RESTART_PROBE, program);
-  tree.folder("scan=here");
-  const std::string scan = tree.at("scan=here").string();
+  tree.folder(GetParam().scan);
+  const std::string scan = tree.at(GetParam().scan).string();
 
   testfake::FakePrograms fakes;
   fakes.add("pkexec", kGrantingPkexec);
   const testsupport::ProgramRun run = testsupport::run_program({program.string(), scan}, {}, 30s);
   EXPECT_EQ(run.exit_code, 0) << "the new instance did not report in; stderr: " << run.err;
 
-  std::ifstream record(tree.at("scan=here/started"), std::ios::binary);
+  std::ifstream record(tree.at(GetParam().scan) / "started", std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
   std::vector<std::string> fields;
   for (std::size_t at = 0; at < all.size();) {
@@ -61,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Stand_inPkexec, RestartFromPath,
                                          PathCase{"an_equals_sign_in_a_folder", "a=b/veloran"},
                                          PathCase{"an_equals_sign_in_the_name", "bin/DISPLAY=:0"},
                                          PathCase{"a_dash_at_the_start_of_each_name", "-u/-i"},
-                                         PathCase{"a_blank_and_a_quote", "my \"apps\"/veloran"}),
+                                         PathCase{"a_blank_and_a_quote", "my \"apps\"/veloran"},
+                                         PathCase{"a_scan_folder_that_is_not_utf8", "bin/veloran",
+                                                  "half\xe4\xb8 \xff\xfe"}),
                          [](const testing::TestParamInfo<PathCase>& info) {
                            return info.param.what;
                          });

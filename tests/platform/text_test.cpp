@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/paths.hpp"
 #include "platform/text.hpp"
 
 namespace {
@@ -69,7 +70,9 @@ TEST(Utf16, PairedSurrogatesAreValidAndUnpairedOnesBecomeReplacements) {
       {"plain and CJK", u"a空", true, "a\xE7\xA9\xBA"},
       {"a pair", u"\U0001F4C1", true, "\xF0\x9F\x93\x81"},
       {"a high surrogate last", std::u16string{u'a', char16_t{0xD83D}}, false, "a\xEF\xBF\xBD"},
-      {"a low surrogate first", std::u16string{char16_t{0xDCC1}, u'b'}, false, "\xEF\xBF\xBD" "b"},
+      {"a low surrogate first", std::u16string{char16_t{0xDCC1}, u'b'}, false,
+       "\xEF\xBF\xBD"
+       "b"},
       {"a pair the wrong way round", std::u16string{char16_t{0xDCC1}, char16_t{0xD83D}}, false,
        "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"empty", u"", true, ""},
@@ -78,6 +81,32 @@ TEST(Utf16, PairedSurrogatesAreValidAndUnpairedOnesBecomeReplacements) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(platform::is_valid_utf16(c.units), c.valid);
     EXPECT_EQ(platform::utf16_to_utf8(c.units), c.utf8);
+    std::string appended = "x";
+    EXPECT_EQ(platform::append_utf16_as_utf8(appended, c.units), c.valid)
+        << "told while converting";
+    EXPECT_EQ(appended, "x" + c.utf8);
+  }
+}
+
+// A name from the file system as text, and whether that text gives it back.
+TEST(NativeText, TellsWhetherTheNameWasValidText) {
+  const struct {
+    std::string native;
+    bool valid;
+    std::string text;
+  } cases[] = {
+      {"plain", true, "plain"},
+      {"中文", true, "中文"},
+      {"half\xe4\xb8", false, "half\xEF\xBF\xBD"},
+      {"\xff\xfe", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"real\xEF\xBF\xBD", true, "real\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "/";
+    EXPECT_EQ(platform::append_text_from_native(out, c.native), c.valid);
+    EXPECT_EQ(out, "/" + c.text);
+    EXPECT_EQ(platform::text_from_native(c.native), c.text);
   }
 }
 

@@ -5,6 +5,8 @@
 // with a secondary click as on a list row or the chart.
 #include "panels_fixture.hpp"
 
+#include <sys/stat.h>
+
 #include "../platform/fake_programs.hpp"
 #include "app/ui/theme.hpp"
 #include "app/ui/widgets.hpp"
@@ -44,11 +46,14 @@ struct Scanned {
 
 // A window with the owner button and the menu right after it.
 struct Menu {
-  Menu(const Scanned& s, std::optional<scan::NodeIndex> target, scan::NodeIndex view_root)
-      : content([this, &s, target, view_root] {
+  Menu(const scan::ScanResult& result, std::optional<scan::NodeIndex> target,
+       scan::NodeIndex view_root)
+      : content([this, &result, target, view_root] {
           ui::button(kOwner);
-          app::panels::node_context_menu(s.result, target, view_root, action);
+          app::panels::node_context_menu(result, target, view_root, action);
         }) {}
+  Menu(const Scanned& s, std::optional<scan::NodeIndex> target, scan::NodeIndex view_root)
+      : Menu(s.result, target, view_root) {}
 
   // Opens the menu with a secondary click on the owner and lets it settle.
   void open() {
@@ -157,6 +162,55 @@ TEST(ContextMenu, ShowAsksTheFileManagerForTheItem) {
   m.frame();
   EXPECT_FALSE(drawn(kShow)) << "closed";
   EXPECT_TRUE(testfake::children_gone(std::chrono::milliseconds(10'000)));
+}
+
+TEST(ContextMenu, ShowHandsTheFileManagerTheRealBytesOfNamesThatAreNotUtf8) {
+  testsupport::TempTree tree;
+  ASSERT_EQ(tree.path().find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/_-."),
+            std::string::npos)
+      << "the expected URIs assume a plain temporary folder";
+  tree.file("half\xe4\xb8/inner.bin", 40);
+  tree.file("half\xe4\xb8/\xff\xfe/deep.bin", 30);
+  tree.file("\xff\xfe", 20);
+  tree.file("中文資料夾/a.bin", 10);
+  const scan::ScanResult result = testpanels::scan_of(tree);
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* what;
+    std::vector<std::string> shown;  // drawn names from the root down
+    std::string encoded;             // the URI's path below the tree
+  };
+  const Case cases[] = {
+      {"a folder cut short", {"half" + fffd}, "half%E4%B8"},
+      {"a file in it", {"half" + fffd, "inner.bin"}, "half%E4%B8/inner.bin"},
+      {"a folder of bytes that never start UTF-8, in it",
+       {"half" + fffd, fffd + fffd},
+       "half%E4%B8/%FF%FE"},
+      {"a file of such bytes", {fffd + fffd}, "%FF%FE"},
+      {"a Chinese folder beside them",
+       {"中文資料夾"},
+       "%E4%B8%AD%E6%96%87%E8%B3%87%E6%96%99%E5%A4%BE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scan::NodeIndex n = 0;
+    for (const std::string& name : c.shown) n = testpanels::child_named(result, n, name);
+    ASSERT_NE(n, 0u);
+    testfake::FakePrograms fakes;
+    fakes.add("dbus-send");
+    Menu m(result, n, 0);
+    m.open();
+    EXPECT_TRUE(drawn(c.shown.back().c_str())) << "the menu shows the name as drawn";
+    m.click(kShow);
+    const auto args = fakes.args_of("dbus-send", std::chrono::milliseconds(10'000));
+    ASSERT_TRUE(args);
+    const std::string uri = "file://" + tree.path() + "/" + c.encoded;
+    EXPECT_EQ(args->at(args->size() - 2), "array:string:" + uri);
+    struct stat st;
+    EXPECT_EQ(::lstat(testfake::path_of_file_uri(uri).c_str(), &st), 0)
+        << "the URI names nothing on disk";
+    EXPECT_TRUE(testfake::children_gone(std::chrono::milliseconds(10'000)));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The frame update, scan control, actions and the screenshot step, driven
 // headless over real scans of small trees.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "app/state/state.hpp"
+#include "../platform/fake_programs.hpp"
 #include "frame_driver.hpp"
 #include "temp_tree.hpp"
 
@@ -176,6 +178,29 @@ TEST(FrameUpdate, RestartScansTheHeldRootWithoutTrailingSeparators) {
   EXPECT_EQ(app::state::restart_scan_root(a), "/srv/data");
   a.result->root_path = "/";
   EXPECT_EQ(app::state::restart_scan_root(a), "/");
+}
+
+TEST(FrameUpdate, RestartHandsTheRealBytesOfARootThatIsNotUtf8) {
+  // The folder picker and the drive list name folders with the system's bytes.
+  testsupport::TempTree t;
+  t.file("half\xe4\xb8/x.bin", 10);
+  const std::string root = t.path() + "/half\xe4\xb8";
+  testui::FrameDriver driver;
+  app::App a = new_app();
+  a.start_scan(root + "/");
+  ASSERT_TRUE(driver.wait_for_result(a));
+  ASSERT_EQ(a.result->nodes[0].size, 10u) << "the folder was not scanned";
+  testfake::FakePrograms fakes;
+  fakes.add("pkexec", "exit 126");  // the prompt refused
+  app::FrameRequests r;
+  act(a, app::action::RestartAsAdmin{}, r, 0.0);
+  EXPECT_FALSE(r.close);
+  const auto args = fakes.args_of("pkexec");
+  ASSERT_TRUE(args && args->size() >= 2);
+  EXPECT_EQ((std::vector<std::string>(args->end() - 2, args->end())),
+            (std::vector<std::string>{"--scan", root}));
+  struct stat st;
+  EXPECT_EQ(::lstat(args->back().c_str(), &st), 0) << "the path handed over names nothing";
 }
 
 TEST(FrameUpdate, LayoutKeyCoordinatesTruncateAndSaturate) {

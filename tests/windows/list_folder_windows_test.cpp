@@ -166,4 +166,39 @@ TEST(ListFolderWindows, NonAsciiNamesComeBackAsTheyWereWritten) {
   EXPECT_EQ(file->size, 3000u);
 }
 
+// NTFS takes any 16-bit units in a name, unpaired surrogates included: the
+// node shows U+FFFD, and the path handed to the system is the real one.
+TEST(ListFolderWindows, UnpairedSurrogatesAreShownReplacedAndHandedOverAsTheyAre) {
+  TempFolder tmp;
+  const std::wstring folder = std::wstring(L"half") + wchar_t(0xD800);
+  const std::wstring file = wchar_t(0xDC00) + std::wstring(L"x.bin");
+  // Wine cannot make such a name (its file names are UTF-8 on the host).
+  if (!CreateDirectoryW(wintest::long_form(tmp.at(folder)).c_str(), nullptr) ||
+      !find(list(tmp.path()).listing, folder))
+    GTEST_SKIP() << "this file system does not keep unpaired surrogates in names";
+  wintest::make_file(tmp.at(folder + L"\\" + file), 70);
+  wintest::make_file(tmp.at(L"中文.bin"), 10);
+
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(text(tmp.path()), shared);
+  ASSERT_EQ(result.nodes[0].child_count, 2u);
+  scan::NodeIndex odd = 0, inner = 0, plain = 0;
+  for (scan::NodeIndex i = 1; i < result.nodes.size(); ++i) {
+    const std::string_view name = scan::node_name(result.nodes[i]);
+    if (name == "half\xEF\xBF\xBD") odd = i;
+    if (name == "\xEF\xBF\xBDx.bin") inner = i;
+    if (name == "中文.bin") plain = i;
+  }
+  ASSERT_TRUE(odd && inner && plain) << "names not shown with U+FFFD";
+  EXPECT_EQ(scan::node_full_path(result, inner),
+            text(tmp.path()) + "\\half\xEF\xBF\xBD\\\xEF\xBF\xBDx.bin");
+  EXPECT_EQ(result.nodes[inner].size, 70u) << "the folder was not listed through its real name";
+  EXPECT_TRUE(scan::node_native_path(result, odd) == tmp.at(folder));
+  EXPECT_TRUE(scan::node_native_path(result, inner) == tmp.at(folder + L"\\" + file));
+  EXPECT_TRUE(scan::node_native_path(result, plain) == tmp.at(L"中文.bin"));
+  EXPECT_NE(GetFileAttributesW(scan::node_native_path(result, inner).c_str()),
+            INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(result.nodes.native_names.size(), 2u) << "only the names that are not text are kept";
+}
+
 }  // namespace

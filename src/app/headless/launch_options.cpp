@@ -18,8 +18,10 @@ std::vector<std::string> arguments_from_argv(int argc, const char* const argv[])
   (void)argv;
   return platform::command_line_arguments();
 #else
+  // As given: a "--scan" or "--shot" path is the system's bytes, which need
+  // not be UTF-8 (the elevated restart hands over the folder it scanned).
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(platform::utf8_lossy(argv[i]));
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return args;
 #endif
 }

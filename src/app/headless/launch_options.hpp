@@ -30,9 +30,10 @@ struct LaunchOptions {
   layout::ColorMode color_mode = layout::ColorMode::Branch;  // Heat after "--heat"
 };
 
-// The process arguments as UTF-8 text, the program name (argv[0]) skipped;
-// bytes that are not valid UTF-8 become U+FFFD. On Windows argv is not used:
-// the arguments are GetCommandLineW split by the C runtime's rules.
+// The process arguments, the program name (argv[0]) skipped: on Linux the
+// bytes as given, so that a path names the very file even where it is not
+// valid UTF-8; on Windows argv is not used: the arguments are GetCommandLineW
+// split by the C runtime's rules, as UTF-8.
 std::vector<std::string> arguments_from_argv(int argc, const char* const argv[]);
 
 // True when any argument is exactly "--selftest", wherever it stands (also as

@@ -28,7 +28,7 @@ void node_entries(const scan::ScanResult& result, scan::NodeIndex n, scan::NodeI
     ImGui::CloseCurrentPopup();
   }
   if (ui::menu_button(ui::texts::kShowInFileManager)) {
-    platform::show_in_file_manager(scan::node_full_path(result, n));
+    platform::show_in_file_manager(scan::node_native_path(result, n));
     ImGui::CloseCurrentPopup();
   }
   if (ui::menu_button(ui::texts::kCopyFullPath)) {

@@ -187,9 +187,9 @@ void draw_panels(App& app, ActionSlot& action, FrameRequests& requests) {
 
 }  // namespace
 
-std::optional<std::string> restart_scan_root(const App& app) {
+std::optional<platform::NativeString> restart_scan_root(const App& app) {
   if (!app.result) return std::nullopt;
-  return platform::root_name(app.result->root_path);
+  return scan::native_root_path(*app.result);
 }
 
 void carry_out(App& app, UiAction& action, FrameRequests& requests, double now) {

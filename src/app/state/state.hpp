@@ -14,6 +14,7 @@
 
 #include "app/app.hpp"
 #include "app/headless/launch_options.hpp"
+#include "platform/paths.hpp"
 
 namespace app::state {
 
@@ -50,8 +51,8 @@ void update_frame(App& app, const FrameInput& input, FrameRequests& requests);
 void carry_out(App& app, UiAction& action, FrameRequests& requests, double now);
 
 // The folder the elevated restart scans: the held result's root path without
-// trailing separators; none without a result.
-std::optional<std::string> restart_scan_root(const App& app);
+// trailing separators, as the system names it; none without a result.
+std::optional<platform::NativeString> restart_scan_root(const App& app);
 
 // ---------------------------------------------------------------------------
 // Scripted screenshot

@@ -222,7 +222,7 @@ std::optional<std::string> pick_folder(std::string_view title) {
   return folder;
 }
 
-void show_in_file_manager(std::string_view full_path) {
+void show_in_file_manager(const NativeString& full_path) {
   const std::string absolute = absolute_text(full_path);
   const std::string uri = file_uri(absolute);
   // Tried in order until one succeeds: the file manager's own D-Bus call
@@ -249,7 +249,7 @@ void show_in_file_manager(std::string_view full_path) {
   });
 }
 
-bool restart_elevated(const std::optional<std::string>& scan_path) {
+bool restart_elevated(const std::optional<NativeString>& scan_path) {
   std::error_code ec;
   if (std::filesystem::read_symlink("/proc/self/exe", ec).empty() || ec) return false;
   // The program's own file, named by this process's link to it: env would

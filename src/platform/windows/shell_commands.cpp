@@ -58,33 +58,32 @@ std::optional<std::string> pick_folder(std::string_view title) {
   return chosen;
 }
 
-void show_in_file_manager(std::string_view full_path) {
+void show_in_file_manager(const NativeString& full_path) {
   // The Windows folder's explorer.exe, whatever lies beside this program or
   // in the current folder; its command line still names it without a folder.
   const std::optional<std::wstring> explorer = windows_folder_program(L"explorer.exe");
   if (!explorer) return;
   // One argument, verbatim: the path always between quotes, nothing escaped.
-  std::u16string line = u"explorer.exe /select,\"" + wide(full_path) + u"\"";
+  std::wstring line = L"explorer.exe /select,\"" + full_path + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(explorer->c_str(), reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr,
-                      FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessW(explorer->c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
     return;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
 
-bool restart_elevated(const std::optional<std::string>& scan_path) {
-  const std::u16string parameters =
-      scan_path ? wide("--scan \"" + *scan_path + "\"") : std::u16string();
+bool restart_elevated(const std::optional<NativeString>& scan_path) {
+  const std::wstring parameters = scan_path ? L"--scan \"" + *scan_path + L"\"" : std::wstring();
   const std::optional<std::wstring> program = program_file_path();
   if (!program) return false;
   // The program's path goes through text like every other string.
   const std::u16string file =
       wide(utf16_to_utf8({reinterpret_cast<const char16_t*>(program->data()), program->size()}));
   const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"runas", win(file), win(parameters), nullptr, SW_SHOWNORMAL));
+      ShellExecuteW(nullptr, L"runas", win(file), parameters.c_str(), nullptr, SW_SHOWNORMAL));
   return result > kShellExecuteErrorLimit;
 }
 
