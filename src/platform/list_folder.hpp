@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/paths.hpp"
@@ -94,7 +95,12 @@ static_assert(sizeof(ListedName) <= 56);
 // sizes examining gives its entries, and its entries never move: other
 // threads may examine them while later blocks are read.
 struct ListingBlock {
-  ListedName entries[kMostNamesPerRead];
+  // Neither the entries nor the names are written before they are filled, so
+  // a block's memory is touched only as far as it holds something.
+  ListingBlock() {}
+  union {
+    ListedName entries[kMostNamesPerRead];  // the first `count`, each made by add_entry
+  };
   NativeChar names[kMostNameUnitsPerRead];
   std::size_t count = 0;         // entries in use
   std::size_t name_units = 0;    // units of names in use
@@ -130,6 +136,11 @@ template <class Fn>
 void for_each_entry(const FolderListing& l, Fn&& fn) {
   for (std::size_t b = 0; b < l.used; ++b)
     for (std::size_t i = 0; i < l.blocks[b]->count; ++i) fn(l.blocks[b]->entries[i]);
+}
+
+// The block's next entry, made afresh; the block must have room for it.
+inline ListedName& add_entry(ListingBlock& block) {
+  return *::new (static_cast<void*>(&block.entries[block.count++])) ListedName{};
 }
 
 // Empties the listing (its blocks are kept for the next folder).

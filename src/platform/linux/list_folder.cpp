@@ -234,8 +234,7 @@ bool read_names(FolderListing& out, ListOutcome& outcome) {
     const auto* d = reinterpret_cast<const dirent64*>(buffer + off);
     off += d->d_reclen;
     if (is_dot_or_dotdot(d->d_name)) continue;
-    ListedName& e = block.entries[block.count++];
-    e = ListedName{};
+    ListedName& e = add_entry(block);
     e.name = block.names + block.name_units;
     e.name_size = static_cast<std::uint32_t>(std::strlen(d->d_name));
     e.is_dir = d->d_type == DT_DIR;  // until examined

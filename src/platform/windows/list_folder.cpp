@@ -53,8 +53,7 @@ void add_entry(FolderListing& out, const WIN32_FIND_DATAW& data) {
   if (block == nullptr || block->count == kMostNamesPerRead ||
       block->name_units + units > kMostNameUnitsPerRead)
     block = &add_block(out);
-  ListedName& e = block->entries[block->count++];
-  e = ListedName{};
+  ListedName& e = add_entry(*block);
   e.name = block->names + block->name_units;
   e.name_size = static_cast<std::uint32_t>(units);
   e.is_dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
