@@ -104,13 +104,14 @@ if(EXISTS ${imgui_dir}/imgui.h AND EXISTS ${glfw_dir}/src/win32_window.c AND EXI
   target_link_libraries(veloran_png PUBLIC veloran_zlib)
   target_compile_options(veloran_png PRIVATE -w)
 
-  # Dear ImGui with the GLFW and OpenGL 3 backends (its own OpenGL loader).
+  # Dear ImGui with the GLFW and OpenGL 3 backends (its own OpenGL loader,
+  # which loads opengl32.dll at run time: nothing to link).
   add_library(veloran_imgui STATIC
     ${imgui_dir}/imgui.cpp ${imgui_dir}/imgui_draw.cpp ${imgui_dir}/imgui_tables.cpp
     ${imgui_dir}/imgui_widgets.cpp
     ${imgui_dir}/backends/imgui_impl_glfw.cpp ${imgui_dir}/backends/imgui_impl_opengl3.cpp)
   target_include_directories(veloran_imgui SYSTEM PUBLIC ${imgui_dir})
-  target_link_libraries(veloran_imgui PUBLIC veloran_glfw OpenGL::GL imm32)
+  target_link_libraries(veloran_imgui PUBLIC veloran_glfw imm32)
   target_compile_options(veloran_imgui PRIVATE -w)
 
   veloran_stb_target(${imgui_dir}/imstb_truetype.h)

@@ -13,6 +13,7 @@
 
 #include "app/headless/icon.hpp"
 #include "app/headless/launch_options.hpp"
+#include "platform/system.hpp"
 #include "selftest/selftest.hpp"
 #ifdef VELORAN_HAS_WINDOW
 #include "app/app.hpp"
@@ -31,6 +32,7 @@ constexpr int kFailed = 1;
 #endif
 
 int main(int argc, char* argv[]) {
+  platform::load_libraries_from_system_folder_only();
   const std::vector<std::string> args = app::headless::arguments_from_argv(argc, argv);
   if (app::headless::has_selftest(args)) return selftest::run_selftest();
 

@@ -58,6 +58,12 @@ std::optional<LocalDate> program_file_date();
 // True when the process runs with administrator rights (root on Linux).
 bool is_elevated();
 
+// Windows: every library loaded from now on by name (the window system's,
+// OpenGL's, the title bar's) comes from the system folder, never from this
+// program's folder or the current one, where anybody may have put a DLL of
+// that name. Called first thing in main. Nothing to do on Linux.
+void load_libraries_from_system_folder_only();
+
 // A span of the steady clock in seconds: whole seconds plus the rest, in
 // single precision; 0 for an empty or negative span.
 inline float seconds_of(std::chrono::steady_clock::duration span) {

@@ -63,6 +63,9 @@ std::optional<std::string> create_folder(const std::filesystem::path& folder) {
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(getpid()); }
 
+// The dynamic linker searches no program folder unless told to.
+void load_libraries_from_system_folder_only() {}
+
 std::optional<LocalDate> program_file_date() {
   struct stat st;
   if (stat("/proc/self/exe", &st) != 0) return std::nullopt;

@@ -36,7 +36,9 @@ std::optional<std::wstring> program_in(UINT(WINAPI* get)(LPWSTR, UINT), std::wst
 }  // namespace
 
 std::optional<std::wstring> windows_folder_program(std::wstring_view file) {
-  return program_in(GetWindowsDirectoryW, file);
+  // Not GetWindowsDirectoryW: on a Remote Desktop server that names the
+  // user's own Windows folder, which the user can write to.
+  return program_in(GetSystemWindowsDirectoryW, file);
 }
 
 std::optional<std::wstring> system_folder_program(std::wstring_view file) {
@@ -111,6 +113,10 @@ std::optional<std::string> create_folder(const std::filesystem::path& folder) {
 }
 
 std::uint32_t process_id() { return GetCurrentProcessId(); }
+
+void load_libraries_from_system_folder_only() {
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
 
 std::optional<LocalDate> program_file_date() {
   const std::optional<std::wstring> path = program_file_path();

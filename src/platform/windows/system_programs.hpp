@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// "{Windows folder}\{file}" (GetWindowsDirectoryW): explorer.exe lives there.
+// "{Windows folder}\{file}" (GetSystemWindowsDirectoryW): explorer.exe lives there.
 std::optional<std::wstring> windows_folder_program(std::wstring_view file);
 
 // "{system folder}\{file}" (GetSystemDirectoryW): cmd.exe lives there.

@@ -3,7 +3,6 @@
 #include "platform/window_style.hpp"
 
 #include <windows.h>
-#include <dwmapi.h>
 
 #include "platform/text.hpp"
 
@@ -29,21 +28,35 @@ std::optional<std::string> windows_folder_variable() {
   return utf16_to_utf8(units);
 }
 
-void set_attribute(HWND window, DWORD attribute, DWORD value) {
-  DwmSetWindowAttribute(window, attribute, &value, sizeof value);
+using SetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+
+// DwmSetWindowAttribute from the system folder's dwmapi.dll, loaded only
+// here: imported at load time, it would be looked for beside the program
+// first (it is no KnownDLL). None when the system lacks it. The library stays
+// loaded, as it would have as an import.
+SetWindowAttribute window_attribute_setter() {
+  const HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (dwm == nullptr) return nullptr;
+  return reinterpret_cast<SetWindowAttribute>(
+      reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
 }
 
 }  // namespace
 
 void style_title_bar(void* native_window, TitleBarColour caption, TitleBarColour text) {
   if (native_window == nullptr) return;
+  const SetWindowAttribute set = window_attribute_setter();
+  if (set == nullptr) return;
   const HWND window = static_cast<HWND>(native_window);
   const BOOL dark = TRUE;
   // Older Windows 10 builds know the switch only under its earlier number.
-  if (DwmSetWindowAttribute(window, kDwmDarkModeAttribute, &dark, sizeof dark) != S_OK)
-    DwmSetWindowAttribute(window, kDwmDarkModeAttributeOld, &dark, sizeof dark);
-  set_attribute(window, kDwmCaptionColourAttribute, colorref(caption));
-  set_attribute(window, kDwmTextColourAttribute, colorref(text));
+  if (set(window, kDwmDarkModeAttribute, &dark, sizeof dark) != S_OK)
+    set(window, kDwmDarkModeAttributeOld, &dark, sizeof dark);
+  // Windows 11 only: Windows 10 refuses these two and keeps its own colours.
+  const DWORD caption_colour = colorref(caption);
+  const DWORD text_colour = colorref(text);
+  set(window, kDwmCaptionColourAttribute, &caption_colour, sizeof caption_colour);
+  set(window, kDwmTextColourAttribute, &text_colour, sizeof text_colour);
 }
 
 void hold_controller_library() {
