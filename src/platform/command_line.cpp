@@ -127,4 +127,16 @@ std::u16string join_windows_command_line(std::u16string_view program,
   return line;
 }
 
+std::optional<std::u16string> junction_command_line(std::u16string_view link,
+                                                    std::u16string_view target) {
+  std::u16string line = u"cmd /c mklink /J";
+  for (const std::u16string_view path : {link, target}) {
+    if (path.find_first_of(u"\"%!") != std::u16string_view::npos) return std::nullopt;
+    line.append(u" \"");
+    line.append(path);
+    line.push_back(kQuote);
+  }
+  return line;
+}
+
 }  // namespace platform

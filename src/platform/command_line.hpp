@@ -8,6 +8,7 @@
 // start "cmd".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,18 @@ std::u16string quote_windows_argument(std::u16string_view argument);
 // The program name and the arguments, each quoted, separated by one space.
 std::u16string join_windows_command_line(std::u16string_view program,
                                          const std::vector<std::u16string>& arguments);
+
+// ---------------------------------------------------------------------------
+// The command interpreter's own reading ("cmd /c")
+// ---------------------------------------------------------------------------
+
+// The command line that has cmd run exactly one command, mklink /J with the
+// two paths: cmd /c mklink /J "link" "target". Between quotes cmd takes
+// & | < > ^ ( ) and blanks as they are; none when a path holds what cmd acts
+// on even there: a double quote (ends the quotes), "%" (a variable's value)
+// or "!" (the same where delayed expansion is turned on).
+std::optional<std::u16string> junction_command_line(std::u16string_view link,
+                                                    std::u16string_view target);
 
 // ---------------------------------------------------------------------------
 // This process (Windows only)

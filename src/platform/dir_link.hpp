@@ -6,8 +6,18 @@
 
 namespace platform {
 
-// Makes link point at the folder target; true when it was made.
-bool make_dir_link(const std::filesystem::path& link, const std::filesystem::path& target);
+// What making a link came to.
+enum class DirLinkResult {
+  Made,
+  Failed,
+  // Windows: a path that the command interpreter cannot be handed as it is
+  // (see junction_command_line): nothing was run.
+  PathNotPassable,
+};
+
+// Makes link point at the folder target.
+DirLinkResult make_dir_link(const std::filesystem::path& link,
+                            const std::filesystem::path& target);
 
 // Removes the link itself, never what it points at; failures are ignored.
 void remove_dir_link(const std::filesystem::path& link);

@@ -37,15 +37,23 @@ std::optional<NodeIndex> find_named(const scan::NodeTree& tree, std::string_view
 
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // NaN fails
 
-void check_tree(const scan::ScanResult& result, std::string_view root_text, bool link_made,
-                std::optional<NodeIndex> five, Report& report) {
+// Check 3's detail: the command was not run at all, or it made no link.
+std::string_view link_detail(platform::DirLinkResult link) {
+  return link == platform::DirLinkResult::PathNotPassable
+             ? "mklink /J 未執行：暫存資料夾路徑含 %、! 或 \"，cmd 無法照原樣收下"
+             : "mklink /J 失敗";
+}
+
+void check_tree(const scan::ScanResult& result, std::string_view root_text,
+                platform::DirLinkResult link, std::optional<NodeIndex> five, Report& report) {
   const scan::NodeTree& tree = result.nodes;
   const scan::Node& root = tree[0];
   const auto top = scan::children_of(tree, 0);
 
   report_check(report, "總大小 11,000 位元組", root.size == 11000, actual(root.size));
   report_check(report, "檔案數 4", root.files == 4, actual(std::uint64_t{root.files}));
-  report_check(report, "連結點有建立（測試前提）", link_made, "mklink /J 失敗");
+  report_check(report, "連結點有建立（測試前提）", link == platform::DirLinkResult::Made,
+               link_detail(link));
   report_check(report, "連結點不跟進去、不列出", top.size() == 4,
                "最上層有 " + std::to_string(top.size()) + " 項");
 
@@ -133,10 +141,10 @@ void check_texts_icon_drives(Report& report) {
 
 }  // namespace
 
-void run_checks(const scan::ScanResult& result, std::string_view root_text, bool link_made,
-                Report& report) {
+void run_checks(const scan::ScanResult& result, std::string_view root_text,
+                platform::DirLinkResult link, Report& report) {
   const std::optional<NodeIndex> five = find_named(result.nodes, "five.bin");
-  check_tree(result, root_text, link_made, five, report);
+  check_tree(result, root_text, link, five, report);
   check_treemap(result, five, report);
   check_rings(result, five, report);
   check_texts_icon_drives(report);

@@ -11,7 +11,7 @@ namespace selftest {
 int run_selftest() {
   platform::attach_report_output();
   const std::filesystem::path root = test_root();
-  const bool link_made = build_test_tree(root);
+  const platform::DirLinkResult link = build_test_tree(root);
 
   // The scan owns no thread of ours: it runs here and joins its workers.
   scan::ScanShared shared;
@@ -19,7 +19,7 @@ int run_selftest() {
   const scan::ScanResult result = scan::run_scan(root_text, shared);
 
   Report report{&std::cout};
-  run_checks(result, root_text, link_made, report);
+  run_checks(result, root_text, link, report);
   remove_test_tree(root);
   report_summary(report);
   return static_cast<int>(report.failures);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dir_link.hpp"
 #include "scan/scan.hpp"
 
 namespace selftest {
@@ -50,8 +51,8 @@ void write_test_file(const std::filesystem::path& folder, std::string_view name,
 
 // Removes leftovers at root, then writes the four test files, the empty
 // folder and the link "link_to_a" to root/a. Ends the process like
-// write_test_file on failure; returns whether the link was made.
-bool build_test_tree(const std::filesystem::path& root);
+// write_test_file on failure; returns what making the link came to.
+platform::DirLinkResult build_test_tree(const std::filesystem::path& root);
 
 // Removes the link (never what it points at), then root with everything in
 // it; failures are ignored.
@@ -75,10 +76,10 @@ void report_check(Report& report, std::string_view name, bool passed, std::strin
 void report_summary(Report& report);
 
 // Runs the checks in order on a finished scan of the test tree (root_text:
-// the test folder's path as text, as the scan was started with; link_made:
-// whether the folder link was made before the scan).
-void run_checks(const scan::ScanResult& result, std::string_view root_text, bool link_made,
-                Report& report);
+// the test folder's path as text, as the scan was started with; link: what
+// making the folder link came to before the scan).
+void run_checks(const scan::ScanResult& result, std::string_view root_text,
+                platform::DirLinkResult link, Report& report);
 
 // ---------------------------------------------------------------------------
 // Detail texts

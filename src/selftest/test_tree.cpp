@@ -92,7 +92,7 @@ void write_test_file(const fs::path& folder, std::string_view name, std::uint64_
   if (!out) die_setup(file, last_io_error());
 }
 
-bool build_test_tree(const fs::path& root) {
+platform::DirLinkResult build_test_tree(const fs::path& root) {
   std::error_code ignored;
   fs::remove_all(root, ignored);
   // The root alone: a temporary folder that is missing fails like one that

@@ -243,6 +243,44 @@ class PrefixDpi {
   }
 };
 
+// The prefix's temporary folder (TEMP and TMP of HKCU\Environment, which
+// Wine puts above the ones it is started with), put back when the object goes.
+class PrefixTemp {
+ public:
+  explicit PrefixTemp(const std::string& folder) {
+    for (const char* name : kNames) {
+      before_.push_back(query(name));
+      EXPECT_TRUE(set(name, folder));
+    }
+  }
+  ~PrefixTemp() {
+    for (std::size_t i = 0; i < before_.size(); ++i)
+      if (!before_[i].empty()) set(kNames[i], before_[i]);
+  }
+  PrefixTemp(const PrefixTemp&) = delete;
+  PrefixTemp& operator=(const PrefixTemp&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"TEMP", "TMP"};
+  static constexpr const char* kKey = "HKCU\\Environment";
+  static std::string query(const char* name) {
+    const testsupport::ProgramRun run = testsupport::run_program(
+        {VELORAN_WINE, "reg", "query", kKey, "/v", name}, wine_env(), kRunLimit);
+    const std::string type = "REG_SZ";
+    const std::size_t at = run.out.find(type);
+    if (run.exit_code != 0 || at == std::string::npos) return "";
+    std::string value = run.out.substr(run.out.find_first_not_of(' ', at + type.size()));
+    return value.substr(0, value.find_first_of("\r\n"));
+  }
+  static bool set(const char* name, const std::string& value) {
+    return testsupport::run_program({VELORAN_WINE, "reg", "add", kKey, "/v", name, "/t", "REG_SZ",
+                                     "/d", value, "/f"},
+                                    wine_env(), kRunLimit)
+               .exit_code == 0;
+  }
+  std::vector<std::string> before_;
+};
+
 // A running veloran.exe (a copy in folder, beside anything placed there)
 // with its window found, for menu commands.
 struct RunningWindow {
@@ -456,6 +494,45 @@ TEST(WineStartUp, AWindowThatCannotOpenIsToldOnStandardErrorWithExitCodeOne) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+// DLLs that are no KnownDLLs, planted beside a copy of veloran.exe (a
+// Downloads folder): Windows would look there first for one imported at load
+// time or loaded by a bare name. Neither the self-test nor a window run may
+// load them; each leaves a mark beside itself when loaded.
+TEST(WinePlantedLibraries, NoneBesideTheProgramIsLoadedBySelfTestOrWindow) {
+  expect_wine_setup();
+  place_interface_font(true);
+  FolderOnC folder("planted");
+  fill(folder);
+  const fs::path exe = folder.root() / "veloran.exe";
+  fs::copy_file(windows_build() / "veloran.exe", exe);
+  const fs::path planted = windows_build() / "planted_library.dll";
+  ASSERT_TRUE(fs::exists(planted)) << "no planted_library.dll";
+  const char* const names[] = {"dwmapi", "opengl32"};
+  for (const char* name : names) fs::copy_file(planted, folder.root() / (std::string(name) + ".dll"));
+  const auto marks = [&] {
+    std::string found;
+    for (const char* name : names)
+      if (fs::exists(folder.root() / (std::string(name) + "-loaded.txt")))
+        found += std::string(" ") + name + ".dll";
+    return found;
+  };
+
+  // Wine's mklink makes no junction: one failed check.
+  const testsupport::ProgramRun selftest =
+      testsupport::run_program(wine_argv(exe, {"--selftest"}), wine_env(), kRunLimit);
+  EXPECT_EQ(selftest.exit_code, 1) << describe(selftest);
+  EXPECT_EQ(marks(), "") << "loaded by --selftest";
+
+  const fs::path picture = folder.root() / "out.png";
+  const testsupport::ProgramRun window = testsupport::run_program(
+      wine_argv(exe, {"--scan", windows_path(folder.root() / "data"), "--shot",
+                      windows_path(picture)}),
+      wine_env(), kRunLimit);
+  EXPECT_EQ(window.exit_code, 0) << describe(window);
+  EXPECT_TRUE(e2e::read_png(picture.string())) << "no picture; " << describe(window);
+  EXPECT_EQ(marks(), "") << "loaded by the window";
+}
+
 TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
   expect_wine_setup();
   ASSERT_TRUE(e2e::have_x_tools()) << "xdotool or xclip is not installed";
@@ -664,6 +741,53 @@ TEST(WineContextMenu, ShowInExplorerStartsTheWindowsFoldersExplorerWithOneVerbat
         << "the explorer.exe in " << folder << " was started";
   EXPECT_TRUE(w.program->running()) << "the window closed";
   EXPECT_TRUE(w.program->stop(kStopGrace));
+}
+
+// A temporary folder whose name cmd would split on (& ( ) ^ without blanks, as in
+// a profile named "R&D"): the self-test starts one cmd.exe, the system
+// folder's, whose command line is the one mklink /J with both paths quoted,
+// as Wine's process channel records it.
+TEST(WineSelfTest, TheJunctionCommandIsOneMklinkWhateverTheTemporaryFolderHolds) {
+  expect_wine_setup();
+  FolderOnC folder("R&D(x)^y&&rem");
+  const std::string temp = windows_path(folder.root());
+  testsupport::ProgramRun run;
+  {
+    const PrefixTemp prefix_temp(temp);
+    auto env = wine_env();
+    std::erase_if(env, [](const auto& set) { return set.first == "WINEDEBUG"; });
+    env.emplace_back("WINEDEBUG", "+process");
+    run = testsupport::run_program(wine_argv(windows_build() / "veloran.exe", {"--selftest"}), env,
+                                   kRunLimit);
+  }
+  EXPECT_EQ(run.exit_code, 1) << "exit " << run.exit_code << "\nstdout: " << run.out;
+
+  const std::string start = "CreateProcessInternalW app L\"";
+  std::vector<std::string> started;
+  for (std::size_t at = run.err.find(start); at != std::string::npos;
+       at = run.err.find(start, at)) {
+    at += start.size();
+    std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+    // Wine's own services and console host, which it starts for any program.
+    if (!line.starts_with(wine_debug_text("C:\\windows\\system32\\services.exe")) &&
+        !line.starts_with(wine_debug_text("C:\\windows\\system32\\conhost.exe")))
+      started.push_back(std::move(line));
+  }
+  const std::string root = wine_debug_text(temp + "\\veloran_selftest_");
+  const std::string cmd_app = wine_debug_text("C:\\windows\\system32\\cmd.exe") + "\" cmdline L\"";
+  ASSERT_EQ(started.size(), 1u) << "programs started:\n" << [&] {
+    std::string all;
+    for (const std::string& line : started) all += line + "\n";
+    return all;
+  }();
+  const std::string& line = started[0];
+  ASSERT_EQ(line.find(cmd_app), 0u) << line;
+  const std::string cmdline = line.substr(cmd_app.size());
+  const std::string quote = wine_debug_text("\"");
+  EXPECT_EQ(cmdline.find("cmd /c mklink /J " + quote + root), 0u) << cmdline;
+  EXPECT_NE(cmdline.find(wine_debug_text("\\link_to_a\" \"") + root), std::string::npos)
+      << cmdline;
+  EXPECT_TRUE(cmdline.ends_with(wine_debug_text("\\a\"") + "\"")) << cmdline;
 }
 
 // A click into a folder of 300 names the window has not met: pictures of the

@@ -2,6 +2,7 @@
 // survives them (the folder link of the self-test is made through "cmd").
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,37 @@ TEST(JoinWindowsCommandLine, MakesTheFolderLinkCommand) {
                u"C:\\Users\\A B\\Temp\\t\\a"});
   EXPECT_EQ(utf16_to_utf8(line),
             R"(cmd /c mklink /J "C:\Users\A B\Temp\t\link_to_a" "C:\Users\A B\Temp\t\a")");
+}
+
+// Whatever cmd would split on stays between quotes: one mklink command, and
+// the C runtime's reading of the same line gives back the five arguments.
+TEST(JunctionCommandLine, EveryPathIsQuotedSoCmdRunsOneCommand) {
+  const char* const folders[] = {
+      R"(C:\Users\A B\Temp\t)", R"(C:\R&D\Temp)", R"(C:\a|b<c>d)", R"(C:\x^y (z))",
+      R"(C:\&& calc & rem)", R"(\\srv\share\)", "C:\\空白 三",
+  };
+  for (const char* folder : folders) {
+    SCOPED_TRACE(folder);
+    const std::u16string link = utf8_to_utf16(std::string(folder) + "\\link_to_a");
+    const std::u16string target = utf8_to_utf16(std::string(folder) + "\\a");
+    const std::optional<std::u16string> line = platform::junction_command_line(link, target);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(utf16_to_utf8(*line), std::string("cmd /c mklink /J \"") + folder +
+                                        "\\link_to_a\" \"" + folder + "\\a\"");
+    EXPECT_EQ(platform::split_windows_command_line(*line),
+              (std::vector<std::u16string>{u"/c", u"mklink", u"/J", link, target}));
+  }
+}
+
+// What cmd acts on even between quotes: no command line at all.
+TEST(JunctionCommandLine, APathCmdCannotTakeAsItIsGivesNone) {
+  const char* const folders[] = {R"(C:\100%)", R"(C:\%TEMP%)", R"(C:\a"&calc&")", R"(C:\wow!)"};
+  for (const char* folder : folders) {
+    SCOPED_TRACE(folder);
+    const std::u16string bad = utf8_to_utf16(std::string(folder) + "\\x");
+    EXPECT_FALSE(platform::junction_command_line(bad, u"C:\\ok\\a"));
+    EXPECT_FALSE(platform::junction_command_line(u"C:\\ok\\link", bad));
+  }
 }
 
 }  // namespace

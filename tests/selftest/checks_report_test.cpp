@@ -33,7 +33,7 @@ TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
 
   std::ostringstream out;
   selftest::Report report{&out};
-  selftest::run_checks(result, tree.path(), false, report);
+  selftest::run_checks(result, tree.path(), platform::DirLinkResult::Failed, report);
 
   const std::string sep(1, platform::kSeparator);
   const std::vector<std::string> expected = {
@@ -68,7 +68,7 @@ TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
 std::string full_path_line(const scan::ScanResult& result, const std::string& root_text) {
   std::ostringstream out;
   selftest::Report report{&out};
-  selftest::run_checks(result, root_text, true, report);
+  selftest::run_checks(result, root_text, platform::DirLinkResult::Made, report);
   const std::vector<std::string> lines = lines_of(out.str());
   return lines.size() > 5 ? lines[5] : "";
 }

@@ -44,7 +44,7 @@ TEST(SelftestTree, BuildsTheTableAfterRemovingLeftovers) {
   const fs::path root = temp.at("veloran_selftest_1");
   temp.file("veloran_selftest_1/stale.bin", 99);
 
-  ASSERT_TRUE(selftest::build_test_tree(root));
+  ASSERT_EQ(selftest::build_test_tree(root), platform::DirLinkResult::Made);
   EXPECT_FALSE(fs::exists(root / "stale.bin"));
   EXPECT_EQ(contents(root / "a/one.bin"), std::string(1000, '\7'));
   EXPECT_EQ(fs::file_size(root / "a/three 空白,逗號.bin"), 3000u);

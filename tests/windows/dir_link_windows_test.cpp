@@ -17,7 +17,8 @@ TEST(DirLinkWindows, JunctionIsMadeSkippedAndRemovedAlone) {
   const std::filesystem::path link = tmp.at(L"the link");
 
   // Made is what is there: Wine's mklink /J exits 0 and makes nothing.
-  const bool made = platform::make_dir_link(link, tmp.at(L"target dir"));
+  const bool made =
+      platform::make_dir_link(link, tmp.at(L"target dir")) == platform::DirLinkResult::Made;
   const DWORD attributes = GetFileAttributesW(link.c_str());
   EXPECT_EQ(made, attributes != INVALID_FILE_ATTRIBUTES &&
                       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);

@@ -79,7 +79,7 @@ TEST(SelftestTempFolderWindows, AMissingFolderStopsTheRunWithTheSystemsErrorAndM
 bool makes_junctions(const std::wstring& folder) {
   const std::filesystem::path target = folder + L"\\target", link = folder + L"\\link";
   CreateDirectoryW(target.c_str(), nullptr);
-  const bool made = platform::make_dir_link(link, target);
+  const bool made = platform::make_dir_link(link, target) == platform::DirLinkResult::Made;
   platform::remove_dir_link(link);
   RemoveDirectoryW(target.c_str());
   return made;
@@ -94,6 +94,21 @@ TEST(SelftestTempFolderWindows, AnExistingFolderIsUsedAndLeftEmpty) {
   EXPECT_EQ(run->exit_code, expected_failures) << run->out << run->err;
   // Nothing left inside: the only folder the run made is gone again.
   EXPECT_TRUE(RemoveDirectoryW(temp.c_str())) << "the temporary folder is not empty";
+}
+
+// A temporary folder that cmd cannot be handed as it is: nothing is started
+// and check 3 says why, the only failed check.
+TEST(SelftestTempFolderWindows, APercentSignInTheFolderRunsNoCommandAndCheckThreeSaysWhy) {
+  const std::wstring temp = L"C:\\veloran-temp-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-100%OS%";
+  ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+  const std::optional<wintest::ChildRun> run = selftest_with_temp(temp);
+  RemoveDirectoryW(temp.c_str());
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->exit_code, 1u) << run->out << run->err;
+  EXPECT_NE(run->out.find("[失敗] 連結點有建立（測試前提）　mklink /J 未執行：暫存資料夾路徑含 "),
+            std::string::npos)
+      << run->out;
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-bool make_dir_link(const std::filesystem::path& link, const std::filesystem::path& target) {
-  return symlink(target.c_str(), link.c_str()) == 0;
+DirLinkResult make_dir_link(const std::filesystem::path& link,
+                            const std::filesystem::path& target) {
+  return symlink(target.c_str(), link.c_str()) == 0 ? DirLinkResult::Made : DirLinkResult::Failed;
 }
 
 void remove_dir_link(const std::filesystem::path& link) { unlink(link.c_str()); }

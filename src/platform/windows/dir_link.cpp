@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/command_line.hpp"
+#include "platform/windows/quiet_child.hpp"
 #include "platform/windows/system_programs.hpp"
 
 namespace platform {
@@ -18,13 +19,6 @@ std::u16string units(const std::filesystem::path& p) {
   return {reinterpret_cast<const char16_t*>(s.data()), s.size()};
 }
 
-// The null device, inheritable, for a child's standard streams.
-HANDLE open_null_device() {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     &inherit, OPEN_EXISTING, 0, nullptr);
-}
-
 bool is_reparse_point(const std::filesystem::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -32,34 +26,20 @@ bool is_reparse_point(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool make_dir_link(const std::filesystem::path& link, const std::filesystem::path& target) {
+DirLinkResult make_dir_link(const std::filesystem::path& link,
+                            const std::filesystem::path& target) {
+  // cmd reads the line itself: each path is quoted for it, and a path it
+  // would still change is never handed over.
+  const std::optional<std::u16string> line = junction_command_line(units(link), units(target));
+  if (!line) return DirLinkResult::PathNotPassable;
   // The system folder's cmd.exe, not one beside this program or in the
-  // current folder; the command line names it as "cmd".
+  // current folder; the command line names it as "cmd". What mklink prints
+  // is not shown.
   const std::optional<std::wstring> cmd = system_folder_program(L"cmd.exe");
-  if (!cmd) return false;
-  std::u16string line =
-      join_windows_command_line(u"cmd", {u"/c", u"mklink", u"/J", units(link), units(target)});
-  // What mklink prints is not shown: its streams go to the null device.
-  const HANDLE null_device = open_null_device();
-  if (null_device == INVALID_HANDLE_VALUE) return false;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_device;
-  startup.hStdOutput = null_device;
-  startup.hStdError = null_device;
-  PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessW(cmd->c_str(), reinterpret_cast<LPWSTR>(line.data()), nullptr, nullptr, TRUE,
-                     CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-  CloseHandle(null_device);
-  if (!started) return false;
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exit_code = 1;
-  const BOOL known = GetExitCodeProcess(process.hProcess, &exit_code);
-  CloseHandle(process.hProcess);
-  return known && exit_code == 0 && is_reparse_point(link);
+  if (!cmd) return DirLinkResult::Failed;
+  const std::optional<DWORD> exit_code =
+      run_with_null_streams(*cmd, std::wstring(line->begin(), line->end()));
+  return exit_code == 0u && is_reparse_point(link) ? DirLinkResult::Made : DirLinkResult::Failed;
 }
 
 void remove_dir_link(const std::filesystem::path& link) { RemoveDirectoryW(link.c_str()); }
