@@ -40,8 +40,12 @@ void finish_full_path_windows(std::string& path) {
   if (path.size() == 2) path.push_back('\\');
 }
 
+bool has_long_prefix(std::u16string_view p) {
+  return starts_with(p, u"\\\\?\\") || starts_with(p, u"\\??\\");
+}
+
 bool pattern_needs_full_path(std::u16string_view p) {
-  if (starts_with(p, u"\\\\?\\") || starts_with(p, u"\\??\\")) return false;
+  if (has_long_prefix(p)) return false;
   // 248 units or more once the terminating NUL is counted.
   if (p.size() + 1 >= 248) return true;
   const bool drive_path = p.size() >= 3 && !is_win_sep(p[0]) && p[1] == u':' && is_win_sep(p[2]);
@@ -50,7 +54,7 @@ bool pattern_needs_full_path(std::u16string_view p) {
 }
 
 std::u16string prefix_long_path(std::u16string_view a) {
-  if (starts_with(a, u"\\\\?\\") || starts_with(a, u"\\??\\")) return std::u16string(a);
+  if (has_long_prefix(a)) return std::u16string(a);
   if (a.size() >= 4 && is_win_sep(a[0]) && is_win_sep(a[1]) && a[2] == u'.' && is_win_sep(a[3]))
     return u"\\\\?\\" + std::u16string(a.substr(4));
   if (a.size() >= 2 && is_win_sep(a[0]) && is_win_sep(a[1]))
@@ -84,7 +88,6 @@ bool append_text_from_native(std::string& out, NativeView native) {
   return append_utf16_as_utf8(
       out, std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
 }
-void join_native(NativeString& folder, NativeView name) { join_windows_impl(folder, name); }
 void append_full_path_component(std::string& path, std::string_view name) {
   path.push_back('\\');
   path.append(name);

@@ -41,6 +41,18 @@ std::u16string long_search_pattern(std::u16string_view folder, FullPathFn&& full
 std::u16string prefix_long_path(std::u16string_view absolute);
 // True when the pattern (NUL excluded) must go through GetFullPathNameW.
 bool pattern_needs_full_path(std::u16string_view pattern);
+// True when the path begins with "\\?\" or "\??\": Windows takes it as it stands.
+bool has_long_prefix(std::u16string_view path);
+
+// A subfolder's path for its own listing: below the scan root every folder
+// is listed through the "\\?\" form, so that Windows trims no "." or " " off
+// the end of any part ("both." stays apart from "both"). A folder path in
+// that form already gets the name joined as it is; any other (the root, as
+// the user gave it) is first made absolute with full_path and prefixed, as
+// for its search pattern. path is emptied (unlistable) when that fails.
+template <class FullPathFn>
+void join_subfolder_windows(std::u16string& path, std::u16string_view name,
+                            FullPathFn&& full_path);
 
 // ---------------------------------------------------------------------------
 // POSIX rules ("/" is the only separator)
@@ -68,7 +80,8 @@ std::string text_from_native(NativeView native);
 // U+FFFD stands for what was not, and native_from_text does not give it back).
 bool append_text_from_native(std::string& out, NativeView native);
 
-// Join in the native form (used for the paths of queued folders).
+// A queued subfolder's path in the native form: on Linux the join rule; on
+// Windows join_subfolder_windows with GetFullPathNameW (empty when that fails).
 void join_native(NativeString& folder, NativeView name);
 // One more component of a node's full path in UTF-8 text: on Windows always
 // "\" and the name, on Linux the join rule.
@@ -96,6 +109,20 @@ std::u16string long_search_pattern(std::u16string_view folder, FullPathFn&& full
   std::u16string absolute;
   if (!full_path(pattern, absolute)) return {};
   return prefix_long_path(absolute);
+}
+
+template <class FullPathFn>
+void join_subfolder_windows(std::u16string& path, std::u16string_view name,
+                            FullPathFn&& full_path) {
+  if (!has_long_prefix(path)) {
+    std::u16string absolute;
+    if (path.empty() || path.find(u'\0') != std::u16string::npos || !full_path(path, absolute)) {
+      path.clear();
+      return;
+    }
+    path = prefix_long_path(absolute);
+  }
+  join_windows(path, name);
 }
 
 }  // namespace platform

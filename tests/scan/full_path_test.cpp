@@ -136,6 +136,42 @@ TEST(PathRules, WindowsSearchPatterns) {
         << platform::utf16_to_utf8(c.folder);
 }
 
+// Below the root every folder is listed by a "\\?\" path, so that names
+// ending in "." or " " stay themselves; the root is made absolute once.
+TEST(PathRules, WindowsSubfolderPathsTakeTheLongFormBelowTheRoot) {
+  const struct {
+    std::u16string folder;
+    std::u16string name;
+    std::u16string path;
+  } cases[] = {
+      {u"C:\\data", u"both.", u"\\\\?\\C:\\data\\both."},
+      {u"C:\\", u"Windows", u"\\\\?\\C:\\Windows"},
+      {u"C:", u"x", u"\\\\?\\C:\\cwd\\x"},
+      {u"sub", u"trail ", u"\\\\?\\C:\\cwd\\sub\\trail "},
+      {u"\\\\srv\\share", u"d.", u"\\\\?\\UNC\\srv\\share\\d."},
+      {u"\\\\.\\C:\\x", u"y", u"\\\\?\\C:\\x\\y"},
+      {u"\\\\?\\C:\\x", u"dotdir.", u"\\\\?\\C:\\x\\dotdir."},
+      {u"\\\\?\\C:\\", u"y", u"\\\\?\\C:\\y"},
+      {u"\\??\\C:\\x", u"y ", u"\\??\\C:\\x\\y "},
+      {u"", u"a", u""},
+      {std::u16string(u"C:\\a\0b", 6), u"c", u""},
+  };
+  for (const auto& c : cases) {
+    std::u16string path = c.folder;
+    platform::join_subfolder_windows(path, c.name, fake_full_path);
+    EXPECT_TRUE(path == c.path) << platform::utf16_to_utf8(c.folder) << " + "
+                                << platform::utf16_to_utf8(c.name) << " gave "
+                                << platform::utf16_to_utf8(path);
+  }
+  auto failing = [](const std::u16string&, std::u16string&) { return false; };
+  std::u16string root = u"C:\\ok";
+  platform::join_subfolder_windows(root, u"a", failing);
+  EXPECT_TRUE(root.empty());
+  std::u16string below = u"\\\\?\\C:\\ok";
+  platform::join_subfolder_windows(below, u"a", failing);
+  EXPECT_TRUE(below == u"\\\\?\\C:\\ok\\a");
+}
+
 TEST(PathRules, LongPatternThresholdCountsTheTerminatingNul) {
   // 247 units plus the NUL reach 248: that pattern needs the long form.
   const std::u16string at = u"C:\\" + std::u16string(247 - 3, u'a');

@@ -64,6 +64,22 @@ TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
   EXPECT_EQ(report.failures, 9u + (drives_failed ? 1u : 0u));
 }
 
+// A link not even tried (a path cmd cannot be handed) says so in check 3.
+TEST(SelftestChecks, ALinkNotTriedSaysWhyInCheckThree) {
+  testsupport::TempTree tree;
+  tree.file("x", 1);
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(tree.path(), shared);
+  std::ostringstream out;
+  selftest::Report report{&out};
+  selftest::run_checks(result, tree.path(), platform::DirLinkResult::PathNotPassable, report);
+  const std::vector<std::string> lines = lines_of(out.str());
+  ASSERT_GT(lines.size(), 2u) << out.str();
+  EXPECT_EQ(lines[2],
+            "[失敗] 連結點有建立（測試前提）　mklink /J 未執行：暫存資料夾路徑含 %、! 或 \"，cmd "
+            "無法照原樣收下");
+}
+
 // The line of the full-path check after a run over a scan of the real test tree.
 std::string full_path_line(const scan::ScanResult& result, const std::string& root_text) {
   std::ostringstream out;

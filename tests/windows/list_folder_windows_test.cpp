@@ -98,6 +98,41 @@ TEST(ListFolderWindows, ScanWalksBelowMaxPathAndBuildsTheFullPath) {
   EXPECT_EQ(scan::node_full_path(result, index), text(deep + L"\\deep.bin"));
 }
 
+// Names that Windows trims off a path not given as "\\?\": "both." beside
+// "both" is counted once each, and "dotdir." and "trail " are readable.
+TEST(ListFolderWindows, ScanKeepsNamesEndingInDotOrSpaceApart) {
+  TempFolder tmp;
+  const struct {
+    const wchar_t* folder;
+    const wchar_t* file;
+    std::uint64_t bytes;
+  } files[] = {
+      {L"both", L"a.bin", 4000},
+      {L"both.", L"b.bin", 8000},
+      {L"dotdir.", L"c.bin", 16000},
+      {L"trail ", L"d.bin", 32000},
+  };
+  for (const auto& f : files) {
+    wintest::make_folder(tmp.at(f.folder));
+    wintest::make_file(tmp.at(std::wstring(f.folder) + L"\\" + f.file), f.bytes);
+  }
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(text(tmp.path()), shared);
+  EXPECT_EQ(result.unreadable, 0u);
+  ASSERT_GT(result.nodes.size(), 0u);
+  EXPECT_EQ(result.nodes[0].size, 60000u);
+  EXPECT_EQ(result.nodes[0].files, 4u);
+  for (const auto& f : files) {
+    const std::string folder = text(f.folder);
+    const auto& items = result.nodes.items;
+    const auto node = std::find_if(items.begin(), items.end(), [&](const scan::Node& n) {
+      return scan::node_name(n) == folder;
+    });
+    ASSERT_NE(node, items.end()) << "no folder \"" << folder << "\"";
+    EXPECT_EQ(node->size, f.bytes) << "\"" << folder << "\"";
+  }
+}
+
 TEST(ListFolderWindows, EmptyFolderIsReadableAndHasNoEntries) {
   TempFolder tmp;
   wintest::make_folder(tmp.at(L"empty"));

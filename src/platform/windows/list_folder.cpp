@@ -70,6 +70,13 @@ KeptFolder::~KeptFolder() = default;
 
 int folders_to_keep(unsigned) { return 0; }
 
+void join_native(NativeString& folder, NativeView name) {
+  std::u16string path(folder.begin(), folder.end());
+  join_subfolder_windows(path, {reinterpret_cast<const char16_t*>(name.data()), name.size()},
+                         full_path_name);
+  folder.assign(path.begin(), path.end());
+}
+
 // The find data carries every entry's attributes and size: opening reads all.
 ListOutcome open_listing(const NativeString& path, const FolderPlace&, FolderListing& out) {
   clear_listing(out);
