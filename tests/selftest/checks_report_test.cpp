@@ -3,6 +3,7 @@
 // run goes on to the end.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,18 +23,28 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+struct CheckLines {
+  std::vector<std::string> lines;
+  std::uint32_t failures = 0;
+};
+
+// The check lines of a scan of the tree, with the link's outcome as given.
+CheckLines check_lines(const testsupport::TempTree& tree, platform::DirLinkResult link) {
+  scan::ScanShared shared;
+  const scan::ScanResult result = scan::run_scan(tree.path(), shared);
+  std::ostringstream out;
+  selftest::Report report{&out};
+  selftest::run_checks(result, tree.path(), link, report);
+  return {lines_of(out.str()), report.failures};
+}
+
 TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
   // Two files, fewer than three entries, no "b" and no five.bin; the names
   // carry the characters the order detail must escape.
   testsupport::TempTree tree;
   tree.file("big\\s", 6);
   tree.file("a\"q", 4);
-  scan::ScanShared shared;
-  const scan::ScanResult result = scan::run_scan(tree.path(), shared);
-
-  std::ostringstream out;
-  selftest::Report report{&out};
-  selftest::run_checks(result, tree.path(), platform::DirLinkResult::Failed, report);
+  const CheckLines got = check_lines(tree, platform::DirLinkResult::Failed);
 
   const std::string sep(1, platform::kSeparator);
   const std::vector<std::string> expected = {
@@ -54,28 +65,23 @@ TEST(SelftestChecks, WrongTreeFailsTheRightChecksWithTheirDetails) {
       "[OK]   千分位",
       "[OK]   圖示：中心不透明、角落透明",
   };
-  const std::vector<std::string> lines = lines_of(out.str());
-  ASSERT_EQ(lines.size(), 17u) << out.str();
+  const std::vector<std::string>& lines = got.lines;
+  ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 16), expected);
 
   // The drive list depends on the machine; its line counts like any other.
   const bool drives_failed = lines[16].starts_with("[失敗] ");
   EXPECT_TRUE(drives_failed || lines[16] == "[OK]   列得到磁碟") << lines[16];
-  EXPECT_EQ(report.failures, 9u + (drives_failed ? 1u : 0u));
+  EXPECT_EQ(got.failures, 9u + (drives_failed ? 1u : 0u));
 }
 
 // A link not even tried (a path cmd cannot be handed) says so in check 3.
 TEST(SelftestChecks, ALinkNotTriedSaysWhyInCheckThree) {
   testsupport::TempTree tree;
   tree.file("x", 1);
-  scan::ScanShared shared;
-  const scan::ScanResult result = scan::run_scan(tree.path(), shared);
-  std::ostringstream out;
-  selftest::Report report{&out};
-  selftest::run_checks(result, tree.path(), platform::DirLinkResult::PathNotPassable, report);
-  const std::vector<std::string> lines = lines_of(out.str());
-  ASSERT_GT(lines.size(), 2u) << out.str();
-  EXPECT_EQ(lines[2],
+  const CheckLines got = check_lines(tree, platform::DirLinkResult::PathNotPassable);
+  ASSERT_GT(got.lines.size(), 2u);
+  EXPECT_EQ(got.lines[2],
             "[失敗] 連結點有建立（測試前提）　mklink /J 未執行：暫存資料夾路徑含 %、! 或 \"，cmd "
             "無法照原樣收下");
 }

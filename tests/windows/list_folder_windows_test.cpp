@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "whole_listing.hpp"
@@ -48,6 +49,22 @@ const platform::ListedName& first_entry(const platform::FolderListing& l) {
 
 std::string text(const std::wstring& s) { return platform::text_from_native(s); }
 
+// The first node named name (a file or a folder), or none.
+const scan::Node* node_named(const scan::ScanResult& result, const std::string& name) {
+  const auto& items = result.nodes.items;
+  const auto found = std::find_if(items.begin(), items.end(),
+                                  [&](const scan::Node& n) { return scan::node_name(n) == name; });
+  return found == items.end() ? nullptr : &*found;
+}
+
+// A scan of folder that read everything: its root's bytes and files.
+void expect_whole_scan(const scan::ScanResult& result, std::uint64_t bytes, std::uint32_t files) {
+  EXPECT_EQ(result.unreadable, 0u);
+  ASSERT_GT(result.nodes.size(), 0u);
+  EXPECT_EQ(result.nodes[0].size, bytes);
+  EXPECT_EQ(result.nodes[0].files, files);
+}
+
 // root\d0\d1\... until the path is longer than MAX_PATH, made through "\\?\".
 std::wstring make_deep_folder(const TempFolder& tmp) {
   std::wstring path = tmp.path();
@@ -85,16 +102,10 @@ TEST(ListFolderWindows, ScanWalksBelowMaxPathAndBuildsTheFullPath) {
 
   scan::ScanShared shared;
   const scan::ScanResult result = scan::run_scan(text(tmp.path()), shared);
-  EXPECT_EQ(result.unreadable, 0u);
-  ASSERT_GT(result.nodes.size(), 0u);
-  EXPECT_EQ(result.nodes[0].size, 1334u);
-  EXPECT_EQ(result.nodes[0].files, 2u);
-  const auto& items = result.nodes.items;
-  const auto deep_file = std::find_if(items.begin(), items.end(), [](const scan::Node& n) {
-    return scan::node_name(n) == "deep.bin";
-  });
-  ASSERT_NE(deep_file, items.end());
-  const auto index = static_cast<scan::NodeIndex>(deep_file - items.begin());
+  expect_whole_scan(result, 1334, 2);
+  const scan::Node* deep_file = node_named(result, "deep.bin");
+  ASSERT_NE(deep_file, nullptr);
+  const auto index = static_cast<scan::NodeIndex>(deep_file - result.nodes.items.data());
   EXPECT_EQ(scan::node_full_path(result, index), text(deep + L"\\deep.bin"));
 }
 
@@ -118,17 +129,11 @@ TEST(ListFolderWindows, ScanKeepsNamesEndingInDotOrSpaceApart) {
   }
   scan::ScanShared shared;
   const scan::ScanResult result = scan::run_scan(text(tmp.path()), shared);
-  EXPECT_EQ(result.unreadable, 0u);
-  ASSERT_GT(result.nodes.size(), 0u);
-  EXPECT_EQ(result.nodes[0].size, 60000u);
-  EXPECT_EQ(result.nodes[0].files, 4u);
+  expect_whole_scan(result, 60000, 4);
   for (const auto& f : files) {
     const std::string folder = text(f.folder);
-    const auto& items = result.nodes.items;
-    const auto node = std::find_if(items.begin(), items.end(), [&](const scan::Node& n) {
-      return scan::node_name(n) == folder;
-    });
-    ASSERT_NE(node, items.end()) << "no folder \"" << folder << "\"";
+    const scan::Node* node = node_named(result, folder);
+    ASSERT_NE(node, nullptr) << "no folder \"" << folder << "\"";
     EXPECT_EQ(node->size, f.bytes) << "\"" << folder << "\"";
   }
 }
