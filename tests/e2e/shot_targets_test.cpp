@@ -15,6 +15,9 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef VELORAN_XLIB
+#include <X11/Xlib.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -448,5 +451,56 @@ TEST(ShotToStdout, AReaderThatHasGoneIsAFailedWrite) {
             std::string::npos)
       << said;
 }
+
+// ---------------------------------------------------------------------------
+// The window closed before its screenshot
+// ---------------------------------------------------------------------------
+
+#ifdef VELORAN_XLIB
+// Asks the window to close, as a window manager's close button does.
+bool ask_to_close(const std::string& display_name, unsigned long window) {
+  Display* x = XOpenDisplay(display_name.c_str());
+  if (!x) return false;
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, window, False, NoEventMask, &close) != 0;
+  XCloseDisplay(x);
+  return sent;
+}
+
+// No scan, so the screenshot waits; the window is closed meanwhile. The run
+// fails (exit 1) and says why on standard output, where a failed write says
+// its reason too.
+TEST(ShotWindowClosed, TheRunSaysWhyOnStandardOutputAndExitsWithOne) {
+  if (!e2e::have_x_tools()) GTEST_SKIP() << "xdotool or xclip is not installed";
+  testsupport::TempTree tree;
+  e2e::XvfbDisplay display;
+  ASSERT_TRUE(display.ready()) << display.error();
+  // Only standard output goes to the log.
+  e2e::RunningProgram run({"/bin/sh", "-c", "exec \"$@\" 2>/dev/null", "sh", VELORAN_EXE,
+                           "--shot", tree.at("out.png").string()},
+                          e2e::window_env(display), tree.at("out"));
+  ASSERT_TRUE(run.started()) << run.error();
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  std::optional<std::string> window;
+  while (!(window = e2e::find_window(display)) && run.running() &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(window) << "no window; " << testsupport::file_bytes(tree.at("out"));
+  ASSERT_TRUE(ask_to_close(display.name(), std::stoul(*window)));
+  while (run.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_FALSE(run.running()) << "the window did not close";
+  EXPECT_TRUE(WIFEXITED(run.wait_status()) && WEXITSTATUS(run.wait_status()) == 1)
+      << "wait status " << run.wait_status();
+  EXPECT_EQ(testsupport::file_bytes(tree.at("out")), "截圖存檔失敗：視窗在截圖之前就關閉了\n");
+  EXPECT_EQ(testsupport::names_in(tree.root()), std::set<std::string>{"out"});
+}
+#endif
 
 }  // namespace
