@@ -438,7 +438,7 @@ TEST(WineShotFile, ALongPathReachesTheSystemInTheLongForm) {
   EXPECT_EQ(png->width, e2e::kShotWidth);
   // The trace writes a name as L"…" with each backslash doubled.
   const std::string long_form = R"(L"\\\\?\\)";
-  const std::string folder_name = fs::path(windows_path(folder.root())).filename().string();
+  const std::string folder_name = folder.root().filename().string();
   std::size_t creates = 0, moves = 0;
   std::istringstream lines(run.err);
   for (std::string line; std::getline(lines, line);) {
