@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -445,6 +446,57 @@ TEST(WineShotFile, ANameWithCjkCharactersCreatesExactlyThatFile) {
   EXPECT_EQ(names, std::vector<std::string>{"shot_截圖.png"});
   ASSERT_TRUE(shot.png);
   e2e::expect_settled_window(*shot.png);
+}
+
+// A --shot path of more than 300 characters: the picture is written, and
+// every name the program hands to the file calls for it (the target, the
+// temporary file, both sides of the rename) is in the long-path form, which
+// Windows needs past MAX_PATH where LongPathsEnabled is not set (Wine takes
+// either). Wine's own trace of the file calls shows the names.
+TEST(WineShotFile, ALongPathReachesTheSystemInTheLongForm) {
+  expect_wine_setup();
+  FolderOnC folder("long-shot");
+  fill(folder);
+  fs::path pictures = folder.root();
+  for (int i = 0; i < 6; ++i) pictures /= std::string(50, static_cast<char>('a' + i));
+  fs::create_directories(pictures);
+  const fs::path out = pictures / "out.png";
+  const std::string target = windows_path(out);
+  ASSERT_GT(target.size(), 300u);
+  std::vector<std::pair<std::string, std::string>> env = wine_env();
+  for (auto& [name, value] : env)
+    if (name == "WINEDEBUG") value = "trace+file";
+  const testsupport::ProgramRun run = testsupport::run_program(
+      wine_argv(windows_build() / "veloran.exe",
+                {"--scan", windows_path(folder.root() / "data"), "--shot", target}),
+      env, kRunLimit);
+  ASSERT_EQ(run.exit_code, 0) << "exit " << run.exit_code << "; stdout: " << run.out;
+  const std::optional<e2e::PngImage> png = e2e::read_png(out.string());
+  ASSERT_TRUE(png) << "no picture";
+  EXPECT_EQ(png->width, e2e::kShotWidth);
+  // The trace writes a name as L"…" with each backslash doubled.
+  const std::string long_form = R"(L"\\\\?\\)";
+  const std::string folder_name = folder.root().filename().string();
+  std::size_t creates = 0, moves = 0;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    const bool create = line.find(":CreateFileW ") != std::string::npos;
+    const bool move = line.find(":MoveFileWithProgressW ") != std::string::npos;
+    if ((!create && !move) || line.find(folder_name) == std::string::npos ||
+        line.find("aaaaa") == std::string::npos)
+      continue;
+    creates += create;
+    moves += move;
+    const std::size_t first = line.find("L\"");
+    EXPECT_EQ(line.substr(first, long_form.size()), long_form) << line.substr(0, 200);
+    if (move) {
+      const std::size_t second = line.find("L\"", first + 2);
+      ASSERT_NE(second, std::string::npos) << line.substr(0, 200);
+      EXPECT_EQ(line.substr(second, long_form.size()), long_form) << "the rename's target";
+    }
+  }
+  EXPECT_GE(creates, 2u) << "the target and the temporary file were not seen";
+  EXPECT_EQ(moves, 1u) << "the rename was not seen";
 }
 
 // The window's title: the product name, the program file's date in local

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/state.hpp"
@@ -64,6 +65,11 @@ void on_png_write(png_structp png, png_bytep data, png_size_t length) {
 // The whole buffer goes out when the file is finished.
 void on_png_flush(png_structp) {}
 
+// The failure line's start, and what it adds when the file itself was being
+// written (a folder that refuses new files) and may now hold a part.
+constexpr std::string_view kShotFailed = "截圖存檔失敗：";
+constexpr std::string_view kPartlyWritten = "（檔案可能只寫了一部分）";
+
 // Writes the file; returns the error text, empty on success. A failure at
 // any point, the last write and the rename included, is an error, and the
 // name then keeps what it held before: a file cut short is no picture.
@@ -100,19 +106,31 @@ std::string write_png(const std::string& path, const CapturedImage& image) {
     if (std::optional<std::string> error = platform::commit_output_file(out.file))
       failure.message = std::move(*error);
   }
+  if (!failure.message.empty() && out.file.in_place) failure.message += kPartlyWritten;
   platform::discard_output_file(out.file);
   return failure.message;
 }
 
 }  // namespace
 
+void report_shot_failure(std::string_view why) {
+  std::string line(kShotFailed);
+  line.append(why);
+  line += '\n';
+  // Standard output may be the very pipe that broke (--shot /dev/stdout).
+  if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0)
+    return;
+  std::clearerr(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 void save_screenshot_png(const std::string& path, const std::shared_ptr<std::atomic<bool>>& done,
                          const CapturedImage& image,
                          const std::shared_ptr<std::atomic<bool>>& saved) {
   const std::string error = write_png(path, image);
   if (!error.empty()) {
-    std::printf("截圖存檔失敗：%s\n", error.c_str());
-    std::fflush(stdout);
+    report_shot_failure(error);
   } else if (saved) {
     saved->store(true);
   }

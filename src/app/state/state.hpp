@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app.hpp"
 #include "app/headless/launch_options.hpp"
@@ -61,10 +62,15 @@ std::optional<platform::NativeString> restart_scan_root(const App& app);
 // The scripted screenshot step (the last step of every frame).
 void screenshot_step(App& app, FrameRequests& requests, double now);
 
+// Prints the line "截圖存檔失敗：{}" with why on standard output, or on
+// standard error when standard output cannot take it.
+void report_shot_failure(std::string_view why);
+
 // Writes the image as an 8-bit RGBA PNG at path, whole or not at all (an
-// existing file stays as it was when writing fails); on failure prints
-// "截圖存檔失敗：{}" with the error, else sets saved (when given). Sets
-// done in every case, last.
+// existing file stays as it was when writing fails; a file written in place,
+// in a folder that refuses new files, may be left in part); on failure
+// reports "截圖存檔失敗：{}" with the error, else sets saved (when given).
+// Sets done in every case, last.
 void save_screenshot_png(const std::string& path, const std::shared_ptr<std::atomic<bool>>& done,
                          const CapturedImage& image,
                          const std::shared_ptr<std::atomic<bool>>& saved = nullptr);

@@ -7,6 +7,8 @@
 
 #include <cwchar>
 
+#include "platform/windows/full_path.hpp"
+
 namespace platform {
 namespace {
 
@@ -17,26 +19,6 @@ constexpr DWORD kNotLocalMask =
 
 std::u16string_view as_units(const std::wstring& s) {
   return {reinterpret_cast<const char16_t*>(s.data()), s.size()};
-}
-
-// GetFullPathNameW into absolute; false when it fails.
-bool full_path_name(const std::u16string& pattern, std::u16string& absolute) {
-  const auto* in = reinterpret_cast<LPCWSTR>(pattern.c_str());
-  DWORD size = GetFullPathNameW(in, 0, nullptr, nullptr);
-  // The answer can grow between the two calls (another thread changed the
-  // current folder): ask again with the larger size.
-  for (int attempt = 0; attempt < 3 && size > 0; ++attempt) {
-    absolute.assign(size, u'\0');
-    const DWORD got =
-        GetFullPathNameW(in, size, reinterpret_cast<LPWSTR>(absolute.data()), nullptr);
-    if (got == 0) return false;
-    if (got < size) {
-      absolute.resize(got);
-      return true;
-    }
-    size = got;
-  }
-  return false;
 }
 
 bool is_dot_or_dotdot(const wchar_t* n) {
