@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <fontconfig/fontconfig.h>
+#include <imgui.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "app/ui/font_files.hpp"
+#include "app/ui/font_set.hpp"
+#include "app/ui/fonts.hpp"
 #include "forked.hpp"
 #include "temp_tree.hpp"
 
@@ -232,6 +235,29 @@ TEST(DamagedFonts, ADamagedTextFaceIsSkippedLikeAMissingOne) {
     });
     EXPECT_EQ(outcome, "skipped");
   }
+}
+
+// A face stb_truetype reads but FreeType, which bakes the atlas, does not
+// know (an sfnt version only Apple's Type 1 wrappers carry): the atlas is
+// built again with the built-in font.
+TEST(DamagedFonts, AFaceTheAtlasBuilderRefusesGivesTheBuiltInFont) {
+  if (read_all(kSymbola).empty()) GTEST_SKIP() << kSymbola << " is not installed";
+  const Damage typ1{"an sfnt version FreeType refuses",
+                    [](Bytes& b, int face) { b.replace(face_offset(b, face), 4, "typ1"); }};
+  const std::string outcome = with_damaged_font(kSymbola, typ1, [] {
+    ImGuiContext* context = ImGui::CreateContext();
+    std::string what;
+    {
+      ImGuiIO& io = ImGui::GetIO();
+      auto fonts = app::ui::install_fonts(io, 1.0f);
+      what += io.Fonts->IsBuilt() ? "built" : "not built";
+      what += fonts->symbol_face.empty() ? ", no symbol face" : ", symbol face kept";
+      what += io.FontDefault && io.FontDefault->FindGlyphNoFallback('A') ? ", A drawn" : ", no A";
+    }
+    ImGui::DestroyContext(context);
+    return what;
+  });
+  EXPECT_EQ(outcome, "built, no symbol face, A drawn");
 }
 
 }  // namespace
