@@ -115,8 +115,8 @@ std::string absolute_root(std::string_view path) {
   const auto full_path = [](const std::u16string& relative, std::u16string& absolute) {
     std::error_code ec;
     // libstdc++ makes a relative path absolute with GetFullPathNameW.
-    const std::filesystem::path full =
-        std::filesystem::absolute(std::filesystem::path(NativeString(relative.begin(), relative.end())), ec);
+    const std::filesystem::path full = std::filesystem::absolute(
+        std::filesystem::path(NativeString(relative.begin(), relative.end())), ec);
     if (ec) return false;
     absolute.assign(full.native().begin(), full.native().end());
     return true;

@@ -106,9 +106,9 @@ struct DriveCase {
 
 // The Windows rule: only a letter and a colon get the backslash.
 const DriveCase kWindowsDrives[] = {
-    {"C:", "C:\\"}, {"c:", "c:\\"}, {"A:", "A:\\"},   {"z:", "z:\\"},   {"C:\\", "C:\\"},
-    {"C:x", "C:x"},  {"CD", "CD"},    {"1:", "1:"},     {"@:", "@:"},     {"[:", "[:"},
-    {"`:", "`:"},    {"{:", "{:"},    {"::", "::"},     {"\xC3:", "\xC3:"}, {"", ""},
+    {"C:", "C:\\"}, {"c:", "c:\\"}, {"A:", "A:\\"}, {"z:", "z:\\"},     {"C:\\", "C:\\"},
+    {"C:x", "C:x"}, {"CD", "CD"},   {"1:", "1:"},   {"@:", "@:"},       {"[:", "[:"},
+    {"`:", "`:"},   {"{:", "{:"},   {"::", "::"},   {"\xC3:", "\xC3:"}, {"", ""},
 };
 
 TEST(LaunchOptions, OnWindowsABareDriveLetterGetsItsBackslash) {

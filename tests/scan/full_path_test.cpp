@@ -169,7 +169,8 @@ TEST(PathRules, PosixAbsoluteRootsKeepTheirBytes) {
       {"/abs/./x", "/abs/./x"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::absolute_posix("/home/u", c.path), c.absolute) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::absolute_posix("/home/u", c.path), c.absolute) << c.path;
   EXPECT_EQ(platform::absolute_posix("/", "usr"), "/usr");
 }
 

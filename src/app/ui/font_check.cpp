@@ -26,7 +26,8 @@ struct Bytes {
   }
   std::optional<std::uint32_t> u32(std::uint64_t at) const {
     if (!holds(at, 4)) return std::nullopt;
-    return static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
+    return static_cast<std::uint32_t>(data[at]) << 24 |
+           static_cast<std::uint32_t>(data[at + 1]) << 16 |
            static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
   }
 };
@@ -170,7 +171,8 @@ bool outlines_are_whole(const Bytes& b, std::uint64_t font, std::uint32_t glyphs
 bool is_font(const Bytes& b, std::uint64_t font) {
   const std::optional<std::uint32_t> version = b.u32(font);
   if (!version) return false;
-  for (const std::uint32_t known : {0x00010000u, tag("true"), tag("OTTO"), tag("typ1"), 0x31000000u})
+  for (const std::uint32_t known :
+       {0x00010000u, tag("true"), tag("OTTO"), tag("typ1"), 0x31000000u})
     if (*version == known) return true;
   return false;
 }
@@ -187,11 +189,11 @@ bool face_at_is_whole(const Bytes& b, std::uint64_t font) {
     return false;
   const std::uint32_t glyphs = *b.u16(maxp->at + 4);
   const std::uint32_t metrics = *b.u16(hhea->at + 34);
-  if (metrics == 0 || metrics > glyphs ||
-      hmtx->length < 4ull * metrics + 2ull * (glyphs - metrics))
+  if (metrics == 0 || metrics > glyphs || hmtx->length < 4ull * metrics + 2ull * (glyphs - metrics))
     return false;
   if (!cmap_is_whole(b, *cmap)) return false;
-  if (const std::optional<Table> name = find_table(b, font, tag("name")); name && !name_is_whole(b, *name))
+  if (const std::optional<Table> name = find_table(b, font, tag("name"));
+      name && !name_is_whole(b, *name))
     return false;
   // CFF outlines are read through stb_truetype's own bounded buffers.
   if (find_table(b, font, tag("CFF "))) return true;
