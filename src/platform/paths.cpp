@@ -73,6 +73,19 @@ std::string root_name_posix(std::string_view path) {
   return std::string(path);
 }
 
+std::string absolute_posix(std::string_view working_folder, std::string_view path) {
+  if (path.empty() || path.front() == '/') return std::string(path);
+  std::string absolute(working_folder);
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") join_posix(absolute, part);
+    at = end + 1;
+  }
+  return absolute;
+}
+
 #ifdef _WIN32
 NativeString native_from_text(std::string_view text) {
   const std::u16string u = utf8_to_utf16(text);
@@ -101,6 +114,18 @@ void append_full_path_component(NativeString& path, NativeView name) {
 void finish_full_path(NativeString& path) {
   if (path.size() == 2) path.push_back(L'\\');
 }
+std::string absolute_root(std::string_view path) {
+  const auto full_path = [](const std::u16string& relative, std::u16string& absolute) {
+    std::error_code ec;
+    // libstdc++ makes a relative path absolute with GetFullPathNameW.
+    const std::filesystem::path full = std::filesystem::absolute(
+        std::filesystem::path(NativeString(relative.begin(), relative.end())), ec);
+    if (ec) return false;
+    absolute.assign(full.native().begin(), full.native().end());
+    return true;
+  };
+  return utf16_to_utf8(absolute_root_windows(utf8_to_utf16(path), full_path));
+}
 #else
 NativeString native_from_text(std::string_view text) { return NativeString(text); }
 std::string text_from_native(NativeView native) { return utf8_lossy(native); }
@@ -118,6 +143,12 @@ void append_full_path_component(std::string& path, std::string_view name) {
 }
 std::string root_name(std::string_view path) { return root_name_posix(path); }
 void finish_full_path(std::string&) {}
+std::string absolute_root(std::string_view path) {
+  if (path.empty() || path.front() == '/') return std::string(path);
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(path) : absolute_posix(here.native(), path);
+}
 #endif
 
 }  // namespace platform

@@ -54,6 +54,13 @@ template <class FullPathFn>
 void join_subfolder_windows(std::u16string& path, std::u16string_view name,
                             FullPathFn&& full_path);
 
+// An absolute scan root as it goes on: a bare drive ("C:", how the elevated
+// restart hands over a drive root) and "\\?\" paths stay as they are; any
+// other path is given to full_path (GetFullPathNameW) and gets the long-path
+// prefix once it and its NUL pass MAX_PATH. Unchanged when full_path fails.
+template <class FullPathFn>
+std::u16string absolute_root_windows(std::u16string_view path, FullPathFn&& full_path);
+
 // ---------------------------------------------------------------------------
 // POSIX rules ("/" is the only separator)
 // ---------------------------------------------------------------------------
@@ -62,6 +69,10 @@ void join_subfolder_windows(std::u16string& path, std::u16string_view name,
 void join_posix(std::string& folder, std::string_view name);
 // The root's node name: trailing "/" removed, but "/" itself stays "/".
 std::string root_name_posix(std::string_view path);
+// A relative path put below working_folder: its "." parts and repeated "/"
+// dropped, every other byte kept ("a/.." is not folded, as "a" may be a link).
+// An absolute or empty path is returned as it is.
+std::string absolute_posix(std::string_view working_folder, std::string_view path);
 
 // ---------------------------------------------------------------------------
 // Rules of this build
@@ -89,6 +100,10 @@ void append_full_path_component(std::string& path, std::string_view name);
 std::string root_name(std::string_view path);
 // Last touch on a node's full path (the Windows drive rule; nothing on Linux).
 void finish_full_path(std::string& path);
+// A scan root (UTF-8 text; on Linux the system's bytes) made absolute from the
+// working folder by the rule of this system, so that every path shown or
+// copied of its scan is whole. Returned as it is when that fails.
+std::string absolute_root(std::string_view path);
 #ifdef _WIN32
 // The same two on a full path in the native form (on POSIX that is the text
 // form, so the functions above serve it).
@@ -123,6 +138,17 @@ void join_subfolder_windows(std::u16string& path, std::u16string_view name,
     path = prefix_long_path(absolute);
   }
   join_windows(path, name);
+}
+
+template <class FullPathFn>
+std::u16string absolute_root_windows(std::u16string_view path, FullPathFn&& full_path) {
+  // MAX_PATH: beyond it a plain path does not open on a stock system.
+  constexpr std::size_t kMaxPath = 260;
+  const bool bare_drive = path.size() == 2 && path[1] == u':';
+  if (path.empty() || bare_drive || has_long_prefix(path)) return std::u16string(path);
+  std::u16string absolute;
+  if (!full_path(std::u16string(path), absolute)) return std::u16string(path);
+  return absolute.size() + 1 > kMaxPath ? prefix_long_path(absolute) : absolute;
 }
 
 }  // namespace platform

@@ -33,7 +33,8 @@ int run_selftest();
 // The test tree
 // ---------------------------------------------------------------------------
 
-// Exit status when the test tree cannot be built; above any failure count.
+// Exit status when the test tree cannot be built; above any failure count,
+// so that a script tells it from "N checks failed".
 inline constexpr int kSetupFailedExitCode = 255;
 
 // Value of every byte of every test file.
@@ -44,8 +45,9 @@ std::filesystem::path test_root();
 
 // Gives folder/name (name is UTF-8, relative, may hold separators) length
 // bytes of kTestFileByte, making the missing folders on the way first. When a
-// folder or the file cannot be made, prints the OS error on standard error and
-// ends the process with kSetupFailedExitCode.
+// folder or the file cannot be made, removes this process's test tree, prints
+// a line naming the OS error on standard output (the report) and on standard
+// error, and ends the process with kSetupFailedExitCode.
 void write_test_file(const std::filesystem::path& folder, std::string_view name,
                      std::uint64_t length);
 

@@ -51,9 +51,13 @@ fs::path below(const fs::path& folder, std::string_view name) {
 }
 
 [[noreturn]] void die_setup(const fs::path& what, const std::string& error) {
-  std::cout.flush();
-  std::cerr << "自我檢查無法建立 " << platform::text_from_native(what.native()) << "：" << error
-            << std::endl;
+  // Nothing of a tree that could not be made stays behind.
+  remove_test_tree(test_root());
+  const std::string line =
+      "自我檢查無法建立 " + platform::text_from_native(what.native()) + "：" + error;
+  // The report says why; so does the error output, for a caller reading that alone.
+  std::cout << line << std::endl;
+  std::cerr << line << std::endl;
   std::exit(kSetupFailedExitCode);
 }
 

@@ -24,16 +24,11 @@ struct OptionsCase {
 
 const OptionsCase kOptions[] = {
     {"no arguments", {}, std::nullopt, std::nullopt},
-    {"drive letter gets its backslash", {"--scan", "C:"}, "C:\\", std::nullopt},
-    {"lower-case drive letter too", {"--scan", "c:"}, "c:\\", std::nullopt},
-    {"drive root stays", {"--scan", "C:\\"}, "C:\\", std::nullopt},
-    {"colon not second of two bytes", {"--scan", "C:x"}, "C:x", std::nullopt},
-    {"two bytes without colon", {"--scan", "CD"}, "CD", std::nullopt},
     {"other values unchanged, not trimmed", {"--scan", " /data/ "}, " /data/ ", std::nullopt},
     {"empty value stays empty", {"--scan", ""}, "", std::nullopt},
     {"--scan as last argument", {"--scan"}, std::nullopt, std::nullopt},
     {"--scan takes the next argument whatever it is", {"--scan", "--heat"}, "--heat", std::nullopt},
-    {"later --scan wins", {"--scan", "a", "--scan", "D:"}, "D:\\", std::nullopt},
+    {"later --scan wins", {"--scan", "a", "--scan", "b"}, "b", std::nullopt},
     {"last --scan without value keeps the earlier one",
      {"--scan", "a", "--scan"},
      "a",
@@ -86,8 +81,8 @@ const OptionsCase kOptions[] = {
      std::nullopt,
      std::nullopt},
     {"all together",
-     {"stray", "--shot", "out.png", "--view", "sunburst", "--heat", "--scan", "E:"},
-     "E:\\",
+     {"stray", "--shot", "out.png", "--view", "sunburst", "--heat", "--scan", "/e"},
+     "/e",
      "out.png",
      ViewMode::Ring,
      ColorMode::Heat},
@@ -103,6 +98,36 @@ TEST(LaunchOptions, CollectsTheOptions) {
     EXPECT_EQ(o.color_mode, c.color_mode);
   }
 }
+
+struct DriveCase {
+  const char* value;
+  const char* fixed;
+};
+
+// The Windows rule: only a letter and a colon get the backslash.
+const DriveCase kWindowsDrives[] = {
+    {"C:", "C:\\"}, {"c:", "c:\\"}, {"A:", "A:\\"}, {"z:", "z:\\"},     {"C:\\", "C:\\"},
+    {"C:x", "C:x"}, {"CD", "CD"},   {"1:", "1:"},   {"@:", "@:"},       {"[:", "[:"},
+    {"`:", "`:"},   {"{:", "{:"},   {"::", "::"},   {"\xC3:", "\xC3:"}, {"", ""},
+};
+
+TEST(LaunchOptions, OnWindowsABareDriveLetterGetsItsBackslash) {
+  for (const DriveCase& c : kWindowsDrives) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(app::headless::fix_drive_path_windows(c.value), c.fixed);
+  }
+}
+
+#ifndef _WIN32
+// A name that looks like a drive is a folder like any other on Linux.
+TEST(LaunchOptions, OnLinuxADriveLikeValueIsAPlainName) {
+  for (const char* value : {"x:", "C:", "c:", "1:"}) {
+    SCOPED_TRACE(value);
+    const std::vector<std::string> args = {"--scan", value};
+    EXPECT_EQ(app::headless::parse_launch_options(args).scan_path, value);
+  }
+}
+#endif
 
 struct SelftestCase {
   std::vector<std::string> args;

@@ -87,7 +87,10 @@ TEST_P(ElevatedRestart, TheWindowClosesOnlyOnceTheNewOneIsUp) {
   testfake::ScopedEnv display_env("DISPLAY", display.name());
   testfake::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
   testfake::FakePrograms fakes;
-  fakes.add("pkexec", c.grant ? granting_pkexec() : "exit 126", "/bin/bash");
+  if (const std::string why =
+          fakes.add_system("pkexec", c.grant ? granting_pkexec() : "exit 126", "/bin/bash");
+      !why.empty())
+    GTEST_SKIP() << why;
 
   EXPECT_EQ(platform::restart_elevated(std::nullopt), c.closes);
   // xdotool reaches the display through the same ~/.Xauthority.

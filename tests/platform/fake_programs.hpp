@@ -1,12 +1,16 @@
 // Fake desktop programs for the tests of the desktop commands: small shell
-// scripts in a folder that becomes the whole PATH, each recording the
+// scripts in a folder that becomes the whole PATH, or in the system's own
+// folder (through an overlay that only this process sees), each recording the
 // arguments it was started with before doing what the test asks.
 #pragma once
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "forked.hpp"
 #include "temp_tree.hpp"
 
 namespace testfake {
@@ -54,7 +59,54 @@ class FakePrograms {
   // lines; the arguments are still in "$@").
   void add(const std::string& name, const std::string& body = "",
            const std::string& interpreter = "/bin/sh") {
-    const std::filesystem::path file = tree_.at(name);
+    write(tree_.at(name), name, body, interpreter);
+  }
+
+  // The same in the system's folder /usr/bin (which /bin may link to), seen
+  // by this process and its children only, while the object lives. Empty on
+  // success, else why it is not possible here.
+  std::string add_system(const std::string& name, const std::string& body = "",
+                         const std::string& interpreter = "/bin/sh") {
+    if (std::string why = overlay_system_folder(); !why.empty()) return why;
+    write(std::filesystem::path(kSystemFolder) / name, name, body, interpreter);
+    return {};
+  }
+
+  // Takes name out of the system's folder in the same way.
+  std::string hide_system(const std::string& name) {
+    if (std::string why = overlay_system_folder(); !why.empty()) return why;
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(kSystemFolder) / name, ec);
+    return ec ? ec.message() : std::string();
+  }
+
+  ~FakePrograms() {
+    if (overlaid_) ::umount2(kSystemFolder, MNT_DETACH);
+  }
+  FakePrograms(const FakePrograms&) = delete;
+  FakePrograms& operator=(const FakePrograms&) = delete;
+
+ private:
+  static constexpr const char* kSystemFolder = "/usr/bin";
+
+  // The system folder as an overlay whose changes go to the test's folder.
+  std::string overlay_system_folder() {
+    if (overlaid_) return {};
+    if (std::string why = testsupport::enter_private_mounts(); !why.empty()) return why;
+    const std::filesystem::path upper = tree_.at(".system/upper");
+    const std::filesystem::path work = tree_.at(".system/work");
+    std::filesystem::create_directories(upper);
+    std::filesystem::create_directories(work);
+    const std::string options = std::string("lowerdir=") + kSystemFolder +
+                                ",upperdir=" + upper.string() + ",workdir=" + work.string();
+    if (::mount("overlay", kSystemFolder, "overlay", 0, options.c_str()) != 0)
+      return std::string("no overlay on ") + kSystemFolder + ": " + std::strerror(errno);
+    overlaid_ = true;
+    return {};
+  }
+
+  void write(const std::filesystem::path& file, const std::string& name, const std::string& body,
+             const std::string& interpreter) const {
     const std::string record = tree_.at(name + ".args").string();
     std::ofstream out(file, std::ios::trunc);
     out << "#!" << interpreter << "\n"
@@ -65,6 +117,7 @@ class FakePrograms {
     ::chmod(file.c_str(), 0755);
   }
 
+ public:
   // The arguments of the last run of name; waits up to wait for the run.
   std::optional<std::vector<std::string>> args_of(
       const std::string& name,
@@ -91,6 +144,7 @@ class FakePrograms {
  private:
   testsupport::TempTree tree_;
   ScopedEnv path_;
+  bool overlaid_ = false;
 };
 
 // The bytes a file:// URI names, its percent escapes undone.

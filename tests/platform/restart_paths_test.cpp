@@ -40,7 +40,8 @@ TEST_P(RestartFromPath, StartsThatFileWithTheScanAsTwoArguments) {
   const std::string scan = tree.at(GetParam().scan).string();
 
   testfake::FakePrograms fakes;
-  fakes.add("pkexec", kGrantingPkexec);
+  if (const std::string why = fakes.add_system("pkexec", kGrantingPkexec); !why.empty())
+    GTEST_SKIP() << why;
   const testsupport::ProgramRun run = testsupport::run_program({program.string(), scan}, {}, 30s);
   EXPECT_EQ(run.exit_code, 0) << "the new instance did not report in; stderr: " << run.err;
 

@@ -1,8 +1,11 @@
 // The desktop commands on Linux, run against fake zenity, kdialog, dbus-send,
-// gdbus, xdg-open and pkexec programs on PATH that record their arguments.
+// gdbus and xdg-open programs on PATH and a fake pkexec in the system's
+// folder, all recording their arguments.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "fake_programs.hpp"
 #include "platform/shell_commands.hpp"
@@ -192,7 +195,9 @@ TEST(RestartElevated, IsTrueOnlyOnceTheElevatedInstanceRuns) {
   for (const RestartCase& c : cases) {
     SCOPED_TRACE(c.what);
     testfake::FakePrograms fakes;
-    if (c.pkexec) fakes.add("pkexec", *c.pkexec, "/bin/bash");
+    const std::string why =
+        c.pkexec ? fakes.add_system("pkexec", *c.pkexec, "/bin/bash") : fakes.hide_system("pkexec");
+    if (!why.empty()) GTEST_SKIP() << why;
     EXPECT_EQ(platform::restart_elevated(std::string("/data")), c.runs);
   }
   EXPECT_TRUE(testfake::children_gone(kWait)) << "the elevated instance was never reaped";
@@ -218,7 +223,9 @@ TEST(RestartElevated, CarriesTheDisplayOverAndPassesTheScanAsTwoArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scan.value_or("(no result)"));
     testfake::FakePrograms fakes;
-    fakes.add("pkexec", kGrantingPkexec, "/bin/bash");
+    if (const std::string why = fakes.add_system("pkexec", kGrantingPkexec, "/bin/bash");
+        !why.empty())
+      GTEST_SKIP() << why;
     ASSERT_TRUE(platform::restart_elevated(c.scan));
     Args expected{"/usr/bin/env",
                   "DISPLAY=:42",
@@ -256,12 +263,86 @@ TEST(RestartElevated, PassesTheDefaultXAuthorityWhenXAuthorityIsUnset) {
     SCOPED_TRACE(c.what);
     testfake::ScopedEnv home_env("HOME", c.file_there ? home.path() : home.path() + "/nowhere");
     testfake::FakePrograms fakes;
-    fakes.add("pkexec", kGrantingPkexec, "/bin/bash");
+    if (const std::string why = fakes.add_system("pkexec", kGrantingPkexec, "/bin/bash");
+        !why.empty())
+      GTEST_SKIP() << why;
     ASSERT_TRUE(platform::restart_elevated(std::nullopt));
     Args expected = c.head;
     expected.push_back(own_file());
     EXPECT_EQ(fakes.args_of("pkexec"), expected);
   }
+}
+
+// What fn writes to standard error.
+std::string standard_error_of(const std::function<void()>& fn) {
+  testsupport::TempTree tree;
+  const std::string file = tree.at("stderr").string();
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int to = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(to, STDERR_FILENO);
+  ::close(to);
+  fn();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// pkexec and the env it runs both run as root: a program of either name
+// planted on PATH (or in the working folder) is never what starts.
+TEST(RestartElevated, TakesPkexecAndEnvFromTheSystemFoldersOnly) {
+  testfake::FakePrograms fakes;
+  fakes.add("env");
+  if (const std::string why = fakes.add_system("pkexec", kGrantingPkexec, "/bin/bash");
+      !why.empty())
+    GTEST_SKIP() << why;
+  testfake::ScopedEnv path("PATH", ":.:" + fakes.tree().path());
+  ASSERT_TRUE(platform::restart_elevated(std::nullopt));
+  const std::optional<Args> args = fakes.args_of("pkexec");
+  ASSERT_TRUE(args && !args->empty());
+  EXPECT_EQ(args->front(), "/usr/bin/env");
+}
+
+TEST(RestartElevated, WithoutPkexecInTheSystemFoldersSaysWhyAndRunsNothing) {
+  testfake::FakePrograms fakes;
+  if (const std::string why = fakes.hide_system("pkexec"); !why.empty()) GTEST_SKIP() << why;
+  fakes.add("pkexec", "", "/bin/bash");  // planted on PATH
+  bool restarted = true;
+  const std::string said =
+      standard_error_of([&] { restarted = platform::restart_elevated(std::string("/data")); });
+  EXPECT_FALSE(restarted);
+  EXPECT_FALSE(fakes.args_of("pkexec")) << "the pkexec found on PATH ran";
+  EXPECT_EQ(said, "無法以系統管理員身分重新啟動：/usr/bin 與 /bin 裡都沒有 pkexec\n");
+  EXPECT_TRUE(testfake::children_gone(milliseconds(0)));
+}
+
+// An empty or relative PATH entry names the working folder (or a folder
+// below it): a picker or file manager there is never started.
+TEST(DesktopPrograms, AreNeverTakenFromTheWorkingFolder) {
+  testfake::FakePrograms fakes;
+  testsupport::TempTree here;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(here.root());
+  for (const char* name : {"zenity", "kdialog", "dbus-send", "gdbus", "xdg-open"}) {
+    fakes.add(name);
+    for (const std::string folder : {"", "bin"}) {
+      std::filesystem::create_directories(here.root() / folder);
+      std::filesystem::copy_file(fakes.tree().at(name).string(), here.root() / folder / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  for (const char* search : {"", ":", ".", "bin", "./bin", "/nowhere::/nowhere"}) {
+    SCOPED_TRACE(std::string("PATH=") + search);
+    testfake::ScopedEnv path("PATH", std::string(search));
+    EXPECT_EQ(platform::pick_folder("選擇"), std::nullopt);
+    platform::show_in_file_manager("/tmp");
+  }
+  EXPECT_TRUE(testfake::children_gone(kWait));
+  std::filesystem::current_path(before);
+  for (const char* name : {"zenity", "kdialog", "dbus-send", "gdbus", "xdg-open"})
+    EXPECT_FALSE(fakes.args_of(name)) << name << " ran";
 }
 
 }  // namespace

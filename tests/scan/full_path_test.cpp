@@ -185,3 +185,53 @@ TEST(PathRules, FailedFullPathMakesTheFolderUnlistable) {
   EXPECT_TRUE(platform::long_search_pattern(u"relative", failing).empty());
   EXPECT_EQ(platform::long_search_pattern(u"C:\\ok", failing), u"C:\\ok\\*");
 }
+
+// A relative scan root goes below the working folder with its bytes kept:
+// only "." parts and repeated "/" go, ".." stays (its folder may be a link).
+TEST(PathRules, PosixAbsoluteRootsKeepTheirBytes) {
+  const struct {
+    const char* path;
+    const char* absolute;
+  } cases[] = {
+      {"sub/dir", "/home/u/sub/dir"},
+      {"-dir", "/home/u/-dir"},
+      {".", "/home/u"},
+      {"./sub/./dir/", "/home/u/sub/dir"},
+      {"a//b", "/home/u/a/b"},
+      {"../x", "/home/u/../x"},
+      {"x:", "/home/u/x:"},
+      {"caf\xC3\xA9/\xFF", "/home/u/caf\xC3\xA9/\xFF"},
+      {" sp ", "/home/u/ sp "},
+      {"/abs/./x", "/abs/./x"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::absolute_posix("/home/u", c.path), c.absolute) << c.path;
+  EXPECT_EQ(platform::absolute_posix("/", "usr"), "/usr");
+}
+
+TEST(PathRules, WindowsAbsoluteRoots) {
+  // 255 units and the NUL fit MAX_PATH; one more needs the long form.
+  const std::u16string fits(250, u'a');  // after "C:\cwd\x\", 9 units: 259
+  const std::u16string over = fits + u"b";
+  const struct {
+    std::u16string path;
+    std::u16string absolute;
+  } cases[] = {
+      {u"sub", u"C:\\cwd\\sub"},
+      {u".", u"C:\\cwd\\."},
+      {u"D:\\data", u"D:\\data"},
+      {u"C:", u"C:"},  // the restart's drive root
+      {u"\\\\?\\C:\\x", u"\\\\?\\C:\\x"},
+      {u"\\\\srv\\share", u"\\\\srv\\share"},
+      {u"x\\" + fits, u"C:\\cwd\\x\\" + fits},
+      {u"x\\" + over, u"\\\\?\\C:\\cwd\\x\\" + over},
+      {u"", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(platform::absolute_root_windows(c.path, fake_full_path) == c.absolute)
+        << platform::utf16_to_utf8(c.path) << " gave "
+        << platform::utf16_to_utf8(platform::absolute_root_windows(c.path, fake_full_path));
+  auto failing = [](const std::u16string&, std::u16string&) { return false; };
+  EXPECT_EQ(platform::absolute_root_windows(u"sub", failing), u"sub");
+}

@@ -1,7 +1,7 @@
 // The real program with "--selftest": every check passes on a healthy system,
 // the hand-over works wherever the option stands, the test folder is gone
-// afterwards, and a temporary folder that cannot be written stops the run
-// before any check.
+// afterwards, and a temporary folder that cannot be written or fills up stops
+// the run before any check, with nothing left and the reason reported.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,7 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mount.h>
+
+#include <cctype>
+
 #include "child_process.hpp"
+#include "forked.hpp"
 #include "temp_tree.hpp"
 
 namespace {
@@ -83,14 +88,55 @@ TEST(SelftestRun, AllChecksPassAndTheTestFolderIsRemoved) {
   }
 }
 
+// The one line a run that could not make its tree reports, on both streams.
+void expect_set_up_failure(const ProgramRun& run, const std::string& folder, int error) {
+  EXPECT_EQ(run.exit_code, 255) << "the set-up's own code; a crash or a count is wrong here";
+  const std::string named = folder + "/veloran_selftest_" + std::to_string(run.pid);
+  EXPECT_EQ(run.out.rfind("自我檢查無法建立 " + named, 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(std::string("：") + std::strerror(error) + "\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(lines_of(run.out).size(), 1u) << "no check line may be printed:\n" << run.out;
+  EXPECT_EQ(run.err, run.out);
+}
+
 TEST(SelftestRun, UnwritableTemporaryFolderStopsBeforeAnyCheck) {
   // procfs refuses new folders even to root; chmod would not stop root.
   const ProgramRun run = run_veloran({"--selftest"}, {{"TMPDIR", "/proc"}});
-  EXPECT_GT(run.exit_code, 0) << "a crash or success is wrong here";
-  EXPECT_EQ(run.out, "") << "no check line may be printed";
-  EXPECT_NE(run.err.find("/proc/veloran_selftest_" + std::to_string(run.pid)), std::string::npos)
-      << run.err;
+  expect_set_up_failure(run, "/proc", ENOENT);
   EXPECT_FALSE(std::filesystem::exists("/proc/veloran_selftest_" + std::to_string(run.pid)));
+}
+
+// A temporary folder that fills up halfway through the tree: what was made
+// is removed again, and the report says why.
+TEST(SelftestRun, FullTemporaryFolderLeavesNothingAndSaysWhy) {
+  testsupport::TempTree temp;
+  const std::string full = temp.path();
+  ProgramRun run;
+  bool empty = false;
+  const std::string why = testsupport::run_forked([&]() -> std::string {
+    if (std::string why = testsupport::enter_private_mounts(); !why.empty()) return why;
+    // Room for the first file's page, not for the second file.
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=4k") != 0) return "no tmpfs";
+    const ProgramRun in_child = run_veloran({"--selftest"}, {{"TMPDIR", full}});
+    return std::to_string(in_child.exit_code) + '\n' + std::to_string(in_child.pid) + '\n' +
+           (std::filesystem::is_empty(full) ? "empty" : "left") + '\n' + in_child.out + '\0' +
+           in_child.err;
+  });
+  std::istringstream in(why);
+  std::string code, pid, left;
+  std::getline(in, code);
+  std::getline(in, pid);
+  std::getline(in, left);
+  ASSERT_FALSE(in.fail() || code.empty() || !std::isdigit(static_cast<unsigned char>(code[0])))
+      << why;
+  const std::string rest = why.substr(static_cast<std::size_t>(in.tellg()));
+  run.exit_code = std::stoi(code);
+  run.pid = std::stoi(pid);
+  run.out = rest.substr(0, rest.find('\0'));
+  run.err = rest.substr(rest.find('\0') + 1);
+  empty = left == "empty";
+  expect_set_up_failure(run, full, ENOSPC);
+  EXPECT_TRUE(empty) << "the partial tree was left behind";
 }
 
 // The folder TMPDIR names is used even when it is missing: the run fails as
@@ -99,12 +145,7 @@ TEST(SelftestRun, MissingTemporaryFolderStopsBeforeAnyCheckAndIsNotMade) {
   testsupport::TempTree temp;
   const std::filesystem::path missing = temp.root() / "missing" / "deeper";
   const ProgramRun run = run_veloran({"--selftest"}, {{"TMPDIR", missing.string()}});
-  EXPECT_EQ(run.exit_code, 255) << run.out << run.err;
-  EXPECT_EQ(run.out, "") << "no check line may be printed";
-  EXPECT_NE(run.err.find((missing / ("veloran_selftest_" + std::to_string(run.pid))).string()),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find(std::strerror(ENOENT)), std::string::npos) << run.err;
+  expect_set_up_failure(run, missing.string(), ENOENT);
   EXPECT_TRUE(std::filesystem::is_empty(temp.root())) << "made below " << temp.path();
 }
 

@@ -191,7 +191,8 @@ TEST(FrameUpdate, RestartHandsTheRealBytesOfARootThatIsNotUtf8) {
   ASSERT_TRUE(driver.wait_for_result(a));
   ASSERT_EQ(a.result->nodes[0].size, 10u) << "the folder was not scanned";
   testfake::FakePrograms fakes;
-  fakes.add("pkexec", "exit 126");  // the prompt refused
+  if (const std::string why = fakes.add_system("pkexec", "exit 126"); !why.empty())
+    GTEST_SKIP() << why;  // the prompt refused
   app::FrameRequests r;
   act(a, app::action::RestartAsAdmin{}, r, 0.0);
   EXPECT_FALSE(r.close);
@@ -201,6 +202,37 @@ TEST(FrameUpdate, RestartHandsTheRealBytesOfARootThatIsNotUtf8) {
             (std::vector<std::string>{"--scan", root}));
   struct stat st;
   EXPECT_EQ(::lstat(args->back().c_str(), &st), 0) << "the path handed over names nothing";
+}
+
+// A relative root is made whole when its scan starts, so that the copied
+// path and the breadcrumb's root name the folder from anywhere.
+TEST(FrameUpdate, ARelativeScanRootIsMadeAbsoluteWhenTheScanStarts) {
+  testsupport::TempTree t;
+  t.file("sub/dir/x.bin", 10);
+  t.file("-dir/x.bin", 20);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(t.root());
+  const struct {
+    const char* given;
+    std::string whole;
+  } cases[] = {
+      {"sub/dir", t.path() + "/sub/dir"},
+      {"-dir", t.path() + "/-dir"},
+      {"./sub/./dir/", t.path() + "/sub/dir"},
+  };
+  testui::FrameDriver driver;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    app::App a = new_app();
+    a.start_scan(c.given);
+    ASSERT_TRUE(driver.wait_for_result(a));
+    EXPECT_EQ(a.root_path, c.whole);
+    EXPECT_EQ(scan::node_name(a.result->nodes[0]), c.whole) << "the breadcrumb's root";
+    ASSERT_EQ(a.result->nodes[0].files, 1u);
+    const scan::NodeIndex file = scan::children_of(a.result->nodes, 0)[0];
+    EXPECT_EQ(scan::node_full_path(*a.result, file), c.whole + "/x.bin") << "the copied path";
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST(FrameUpdate, LayoutKeyCoordinatesTruncateAndSaturate) {

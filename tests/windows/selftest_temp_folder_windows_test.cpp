@@ -1,6 +1,7 @@
 // veloran.exe --selftest with a temporary folder that does not exist: it
-// stops before any check with exit code 255 and the system's own error text,
-// and makes nothing on the way (neither the folder nor its ancestors).
+// stops before any check with exit code 255 and the system's own error text
+// on its report and its error output, and makes nothing on the way (neither
+// the folder nor its ancestors).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -67,7 +68,9 @@ TEST(SelftestTempFolderWindows, AMissingFolderStopsTheRunWithTheSystemsErrorAndM
     const std::optional<wintest::ChildRun> run = selftest_with_temp(c.temp);
     ASSERT_TRUE(run) << "veloran.exe did not run, error " << GetLastError();
     EXPECT_EQ(run->exit_code, kSetupFailedExitCode) << run->out << run->err;
-    EXPECT_EQ(run->out, "") << "no check line may be printed";
+    // One line on the report saying why, and no check line.
+    EXPECT_EQ(run->out.find('\n'), run->out.size() - 1) << run->out;
+    EXPECT_NE(run->out.find(system_message(ERROR_PATH_NOT_FOUND)), std::string::npos) << run->out;
     EXPECT_NE(run->err.find(system_message(ERROR_PATH_NOT_FOUND)), std::string::npos) << run->err;
     EXPECT_EQ(run->err.find("File name too long"), std::string::npos) << run->err;
     EXPECT_FALSE(exists(c.top)) << "the missing folder was made";

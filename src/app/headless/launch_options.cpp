@@ -30,9 +30,20 @@ bool has_selftest(std::span<const std::string> args) {
   return std::find(args.begin(), args.end(), "--selftest") != args.end();
 }
 
-std::string fix_drive_path(std::string value) {
-  if (value.size() == 2 && value[1] == ':') value += '\\';
+std::string fix_drive_path_windows(std::string value) {
+  const auto letter = static_cast<unsigned char>(value.empty() ? 0 : value[0]);
+  const bool is_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  if (value.size() == 2 && is_letter && value[1] == ':') value += '\\';
   return value;
+}
+
+std::string fix_drive_path(std::string value) {
+#ifdef _WIN32
+  return fix_drive_path_windows(std::move(value));
+#else
+  // "x:" is a folder name like any other here.
+  return value;
+#endif
 }
 
 LaunchOptions parse_launch_options(std::span<const std::string> args) {

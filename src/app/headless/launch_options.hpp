@@ -44,8 +44,11 @@ bool has_selftest(std::span<const std::string> args);
 // and does nothing as the last one; later occurrences replace earlier ones.
 LaunchOptions parse_launch_options(std::span<const std::string> args);
 
-// A "--scan" value of a drive letter and a colon ("D:") gets its "\" back
-// ("D:\"); every other value is returned unchanged.
+// A "--scan" value of a drive letter (A-Z, a-z) and a colon ("D:") gets its
+// "\" back ("D:\"); every other value is returned unchanged.
+std::string fix_drive_path_windows(std::string value);
+// The rule of this build: the one above on Windows; on Linux every value is
+// returned unchanged ("x:" is a plain name there).
 std::string fix_drive_path(std::string value);
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,8 @@ namespace app::state {
 inline constexpr double kScanRepaintSecs = 0.05;
 
 void start_scan(App& app, std::string path) {
+  // Whole from the start, so that every path the window shows or copies is.
+  path = platform::absolute_root(path);
   std::shared_ptr<scan::ScanShared> previous = std::move(app.scan);
   if (previous) previous->cancel = true;
   app.result.reset();

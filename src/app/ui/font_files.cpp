@@ -57,7 +57,7 @@ FontFile read_font(const std::string& path, int face) {
   FontFile file;
   std::size_t size = 0;
   std::shared_ptr<const unsigned char> bytes = load_bytes(path, size);
-  if (!bytes || stbtt_GetFontOffsetForIndex(bytes.get(), face) < 0) return file;
+  if (!bytes || !face_is_whole(bytes.get(), size, face)) return file;
   file.path = path;
   file.face = face;
   file.bytes = std::move(bytes);
@@ -113,6 +113,7 @@ bool name_equals(const char* utf16be, int bytes, std::string_view ascii) {
 int face_named(const FontFile& file, std::string_view name) {
   const int faces = stbtt_GetNumberOfFonts(file.data());
   for (int i = 0; i < faces; ++i) {
+    if (!face_is_whole(file.data(), file.size, i)) continue;
     stbtt_fontinfo info;
     const int offset = stbtt_GetFontOffsetForIndex(file.data(), i);
     if (offset < 0 || !stbtt_InitFont(&info, file.data(), offset)) continue;

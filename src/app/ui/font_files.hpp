@@ -21,6 +21,11 @@ struct FontFile {
   unsigned char* data() const { return const_cast<unsigned char*>(bytes.get()); }
 };
 
+// True when face (of a collection, or 0) of the file's bytes can be handed to
+// the font code: its tables and what they point at lie inside size bytes. A
+// cut or damaged file is refused like a missing one.
+bool face_is_whole(const unsigned char* data, std::size_t size, int face);
+
 // Linux: fontconfig's best Traditional Chinese sans face, else Noto Sans CJK TC
 // at its usual path. Windows: the first readable of the system's Chinese fonts.
 FontFile read_text_face();

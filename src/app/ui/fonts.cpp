@@ -117,7 +117,14 @@ void build_atlas(ImFontAtlas& atlas, FontSet& set) {
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
 #endif
-  atlas.Build();
+  if (!atlas.Build() && !(set.text_face.empty() && set.symbol_face.empty())) {
+    // A face the builder refused after all (FreeType's own checks): the
+    // built-in font, as when there is no face at all.
+    set.text_face = FontFile{};
+    set.symbol_face = FontFile{};
+    build_atlas(atlas, set);
+    return;
+  }
   set.room = GlyphRoom{};
   if (const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(room); r && r->IsPacked()) {
     set.room.x = r->X;

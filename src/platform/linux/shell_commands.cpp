@@ -9,8 +9,12 @@
 // it). An instance that ends before that, or cannot open its window, leaves
 // the starter's window as it was.
 //
-// Every helper program is looked up on PATH and started with posix_spawn and
-// an argument vector, never through a shell, so no name needs quoting. The
+// pkexec and env, which end up running as root, are taken from the system's
+// folders (/usr/bin, else /bin) only. The other helpers are looked up in the
+// absolute folders of PATH: an empty or relative entry would mean the working
+// folder, where anyone may have put a program of that name. Every helper is
+// started with posix_spawn and an argument vector, never through a shell, so
+// no name needs quoting. The
 // picker is waited for (it is modal); the file manager is not: a detached
 // thread waits for it, so that no zombie is left behind.
 #include "platform/shell_commands.hpp"
@@ -25,6 +29,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,36 +59,45 @@ constexpr std::string_view kDefaultXAuthority = ".Xauthority";
 constexpr std::string_view kReadyVariable = "VELORAN_READY_FD";
 constexpr int kReadyFd = STDIN_FILENO;  // spawn puts the link there
 constexpr char kReadyByte = '1';
+// The line told when the restart has no program to ask for the rights with.
+constexpr const char* kNoRestart = "無法以系統管理員身分重新啟動：/usr/bin 與 /bin 裡都沒有 ";
 
 using Argv = std::vector<std::string>;
 
-// The program's file in the first PATH folder that holds it as an executable
-// regular file.
+// Where the programs that run as root are taken from, in this order.
+constexpr const char* kSystemFolders[] = {"/usr/bin", "/bin"};
+
+// True when folder/name is an executable regular file.
+bool is_program(std::string_view folder, std::string_view name, std::string& file) {
+  file.assign(folder);
+  file += '/';
+  file += name;
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
+}
+
+// The program's file in the first absolute PATH folder that holds it.
 std::optional<std::string> find_program(std::string_view name) {
   const char* env = std::getenv("PATH");
   const std::string_view search = env ? std::string_view(env) : kDefaultSearchPath;
+  std::string file;
   std::size_t start = 0;
   while (start <= search.size()) {
     std::size_t end = search.find(':', start);
     if (end == std::string_view::npos) end = search.size();
-    std::string candidate(search.substr(start, end - start));
-    if (candidate.empty()) candidate.push_back('.');
-    candidate += '/';
-    candidate += name;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
+    const std::string_view folder = search.substr(start, end - start);
+    if (!folder.empty() && folder.front() == '/' && is_program(folder, name, file)) return file;
     start = end + 1;
   }
   return std::nullopt;
 }
 
-// An absolute form of path (relative paths taken from the working folder).
-std::string absolute_text(std::string_view path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
-  return ec ? std::string(path) : p.string();
+// The program's file in the system's folders, whatever PATH says.
+std::optional<std::string> system_program(std::string_view name) {
+  std::string file;
+  for (const char* folder : kSystemFolders)
+    if (is_program(folder, name, file)) return file;
+  return std::nullopt;
 }
 
 // Starts argv[0] with the arguments argv; stdout, stderr and stdin come from
@@ -223,7 +237,7 @@ std::optional<std::string> pick_folder(std::string_view title) {
 }
 
 void show_in_file_manager(const NativeString& full_path) {
-  const std::string absolute = absolute_text(full_path);
+  const std::string absolute = absolute_root(full_path);
   const std::string uri = file_uri(absolute);
   // Tried in order until one succeeds: the file manager's own D-Bus call
   // (dbus-send needs no quoting of the URI), then the containing folder.
@@ -257,14 +271,17 @@ bool restart_elevated(const std::optional<NativeString>& scan_path) {
   // assignment can look like this one. It stays valid while this process
   // waits for the new one to show its window.
   const std::string exe = "/proc/" + std::to_string(::getpid()) + "/exe";
-  const std::optional<std::string> pkexec = find_program("pkexec");
-  if (!pkexec) return false;
+  const std::optional<std::string> pkexec = system_program("pkexec");
   // pkexec wants an absolute program and clears the environment, so env
   // carries the display variables over.
-  std::string env_program = find_program("env").value_or("/usr/bin/env");
-  if (env_program.front() != '/') env_program = absolute_text(env_program);
+  const std::optional<std::string> env_program = system_program("env");
+  if (!pkexec || !env_program) {
+    // The button otherwise seems to do nothing at all.
+    std::fprintf(stderr, "%s%s\n", kNoRestart, pkexec ? "env" : "pkexec");
+    return false;
+  }
 
-  Argv argv{*pkexec, env_program};
+  Argv argv{*pkexec, *env_program};
   for (const char* name : kDisplayVariables)
     if (const char* value = std::getenv(name)) argv.push_back(std::string(name) + "=" + value);
   if (const std::optional<std::string> authority = x_authority())
@@ -273,7 +290,7 @@ bool restart_elevated(const std::optional<NativeString>& scan_path) {
   argv.push_back(exe);
   if (scan_path) {
     argv.push_back("--scan");
-    argv.push_back(absolute_text(*scan_path));
+    argv.push_back(absolute_root(*scan_path));
   }
 
   int link[2];

@@ -76,7 +76,11 @@ void show_in_file_manager(const NativeString& full_path) {
 }
 
 bool restart_elevated(const std::optional<NativeString>& scan_path) {
-  const std::wstring parameters = scan_path ? L"--scan \"" + *scan_path + L"\"" : std::wstring();
+  // An elevated program starts in the system folder: the root goes over whole.
+  const std::wstring parameters =
+      scan_path
+          ? L"--scan \"" + native_from_text(absolute_root(text_from_native(*scan_path))) + L"\""
+          : std::wstring();
   const std::optional<std::wstring> program = program_file_path();
   if (!program) return false;
   // The program's path goes through text like every other string.
