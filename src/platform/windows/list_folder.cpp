@@ -71,8 +71,9 @@ KeptFolder::~KeptFolder() = default;
 int folders_to_keep(unsigned) { return 0; }
 
 // The find data carries every entry's attributes and size: opening reads all.
-ListOutcome open_listing(const NativeString& path, const FolderPlace&, FolderListing& out) {
+ListOutcome open_listing(const PathLink& link, const FolderPlace&, FolderListing& out) {
   clear_listing(out);
+  const NativeString path = whole_path(link);
   const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
   if (pattern.empty()) return ListOutcome::Unreadable;
 
