@@ -80,11 +80,15 @@ struct FolderPlace {
 
 // A mount point as a listing recognises it where the system gives no mount
 // id (Linux before 5.8): the folder it lies in (device and inode, as a
-// listing of that folder sees it) and its name there.
+// listing of that folder sees it), its name there, and the mounted root (a
+// bind mount's root is also an ordinary folder elsewhere, maybe in a folder
+// with the same device and inode).
 struct MountPoint {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   NativeString name;
+  std::uint64_t root_device = 0;
+  std::uint64_t root_inode = 0;
   friend auto operator<=>(const MountPoint&, const MountPoint&) = default;
 };
 
@@ -141,8 +145,8 @@ static_assert(sizeof(ListingBlock) < (std::size_t{128} << 10));
 struct FolderListing {
   std::vector<std::unique_ptr<ListingBlock>> blocks;  // the first `used` hold this folder
   std::size_t used = 0;
-  int folder = -1;        // Linux, between the steps: the open folder
-  FolderIdentity opened;  // Linux, between the steps: the folder's mount, device and inode
+  int folder = -1;          // Linux, between the steps: the open folder
+  FolderIdentity opened;    // Linux, between the steps: the folder's mount, device and inode
   std::int64_t user = -1;   // Linux: the effective user, once asked
   bool no_openat2 = false;  // Linux: the system has no openat2, or forbids it
   // Linux, read once where the system gives no mount id: every mount point,
@@ -179,10 +183,10 @@ ListingBlock& add_block(FolderListing& l);
 
 // How listing a folder went.
 enum class ListOutcome {
-  Listed,       // every entry is in the listing; an empty folder is listed too
-  Unreadable,   // could not be opened (no entries), or broke off (entries so far)
-  NotFollowed,  // no longer the folder its parent listed: gone, or now a link,
-                // a file, a mount or another folder
+  Listed,        // every entry is in the listing; an empty folder is listed too
+  Unreadable,    // could not be opened (no entries), or broke off (entries so far)
+  NotFollowed,   // no longer the folder its parent listed: gone, or now a link,
+                 // a file, a mount or another folder
   NoDescriptor,  // open_listing only: the process has no descriptor free (EMFILE,
                  // ENFILE); nothing is wrong with the folder, try again once one is
 };

@@ -35,8 +35,7 @@ std::string_view keep_entry_name(NameStore& names, platform::NativeView raw, std
 // (valid: the text is the name as the system spells it, on Linux).
 const platform::PathLink* link_subfolder(WorkerNames& names, const platform::PathLink* parent,
                                          [[maybe_unused]] std::string_view kept,
-                                         [[maybe_unused]] bool valid,
-                                         platform::NativeView raw) {
+                                         [[maybe_unused]] bool valid, platform::NativeView raw) {
   platform::NativeView name;
 #ifndef _WIN32
   if (valid) name = kept;

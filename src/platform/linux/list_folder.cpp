@@ -166,8 +166,8 @@ int open_at_place(const PathLink& path, const FolderPlace& place, int last_flags
 // The same, leaving the folder's access time as it is where the system lets
 // this user (the folder's owner, or root): a scan only reads. Where it does
 // not after all (a user namespace), the folder is opened plainly.
-int open_untouched(const PathLink& path, const FolderPlace& place, int last_flags,
-                   bool untouched, FolderListing& out, bool& checked) {
+int open_untouched(const PathLink& path, const FolderPlace& place, int last_flags, bool untouched,
+                   FolderListing& out, bool& checked) {
   if (untouched) {
     const int fd = open_at_place(path, place, last_flags | O_NOATIME, out, checked);
     if (fd >= 0 || errno != EPERM) return fd;
@@ -207,22 +207,30 @@ std::vector<MountPoint> read_mount_points() {
     const std::size_t cut = at.rfind('/');
     if (cut == std::string::npos || cut + 1 == at.size()) continue;  // "/" lies in no folder
     const std::string folder = cut == 0 ? std::string("/") : at.substr(0, cut);
-    struct statx st;
-    if (stat_entry(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_INO, st) != 0) continue;
-    points.push_back({makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, at.substr(cut + 1)});
+    struct statx in, root;
+    if (stat_entry(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_INO, in) != 0 ||
+        stat_entry(AT_FDCWD, at.c_str(), AT_NO_AUTOMOUNT, STATX_INO, root) != 0)
+      continue;
+    points.push_back({makedev(in.stx_dev_major, in.stx_dev_minor), in.stx_ino, at.substr(cut + 1),
+                      makedev(root.stx_dev_major, root.stx_dev_minor), root.stx_ino});
   }
   std::sort(points.begin(), points.end());
   return points;
 }
 
-// True when name in the listed folder is one of its mount points.
-bool is_listed_mount_point(const FolderListing& out, std::string_view name) {
-  const auto [from, to] = std::equal_range(
-      out.mount_points.begin(), out.mount_points.end(),
-      MountPoint{out.opened.device, out.opened.inode, {}}, [](const MountPoint& a, const MountPoint& b) {
-        return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-      });
-  return std::any_of(from, to, [&](const MountPoint& m) { return m.name == name; });
+// True when the folder seen as name in the listed folder is one of its
+// mount points.
+bool is_listed_mount_point(const FolderListing& out, std::string_view name,
+                           const FolderIdentity& seen) {
+  const auto [from, to] =
+      std::equal_range(out.mount_points.begin(), out.mount_points.end(),
+                       MountPoint{out.opened.device, out.opened.inode, {}, 0, 0},
+                       [](const MountPoint& a, const MountPoint& b) {
+                         return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+                       });
+  return std::any_of(from, to, [&](const MountPoint& m) {
+    return m.name == name && m.root_device == seen.device && m.root_inode == seen.inode;
+  });
 }
 
 // One more kept descriptor, when keeping has room for it.
@@ -345,7 +353,7 @@ void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t 
       e.seen.mount = out.opened.mount;
       e.seen.untouched = out.user == 0 || st.stx_uid == out.user;
       if (is_mount_root(st, out.opened.mount) ||
-          (e.seen.by_device && is_listed_mount_point(out, entry_name(e))))
+          (e.seen.by_device && is_listed_mount_point(out, entry_name(e), e.seen)))
         e.verdict = EntryVerdict::Drop;
     } else if (S_ISLNK(st.stx_mode)) {
       if (link_leads_to_folder_or_is_gone(out.folder, name)) e.verdict = EntryVerdict::Drop;
