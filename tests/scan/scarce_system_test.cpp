@@ -19,14 +19,16 @@ using scantest::scan_path;
 
 namespace {
 
-// A tree with files, folders in depth and width, and links to both.
+// A tree with files, folders in depth and width (enough for every worker
+// to be listing a folder at once), and links to both.
 void make_tree(testsupport::TempTree& t) {
   std::string path;
   for (int depth = 0; depth < 12; ++depth) {
     path += "level" + std::to_string(depth) + "/";
-    for (int side = 0; side < 4; ++side)
-      t.file(path + "side" + std::to_string(side) + "/f" + std::to_string(side) + ".bin",
-             100 * depth + side + 1);
+    for (int side = 0; side < 16; ++side)
+      for (int file = 0; file < 8; ++file)
+        t.file(path + "side" + std::to_string(side) + "/f" + std::to_string(file) + ".bin",
+               100 * depth + 10 * side + file);
   }
   t.symlink("to_file", "level0/side0/f0.bin");
   t.symlink("to_folder", t.at("level0"));
