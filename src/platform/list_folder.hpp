@@ -31,6 +31,7 @@ struct FolderIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool untouched = false;  // may be opened leaving its access time as it is (owner or root)
+  bool by_device = false;  // the system gave no mount id: mount is the device number
 };
 
 // A listed folder's descriptor, kept open so that its subfolders are opened
@@ -58,11 +59,37 @@ struct FolderKeeping {
 // The number of descriptors a scan with so many workers may keep (0 on Windows).
 int folders_to_keep(unsigned workers);
 
-// Where a folder is opened: relative to its open parent, else by its path.
+// A folder's path as its own name and its parent's path, so that queuing a
+// subfolder copies no path: the whole path is built only where it is used
+// (a folder opened by its path, the progress text). Links live as long as
+// the scan that made them.
+struct PathLink {
+  const PathLink* parent = nullptr;  // none: name is the whole path (a scan root)
+  NativeView name;
+};
+
+// The whole path of link: its parents' names joined down to its own.
+NativeString whole_path(const PathLink& link);
+
+// Where a folder is opened: its name relative to its open parent, else by
+// its whole path.
 struct FolderPlace {
   std::shared_ptr<const KeptFolder> parent;  // none: by the whole path
-  std::size_t name_at = 0;                   // start of the folder's own name in its path
   FolderIdentity seen;                       // mount kUnknownMount: the scan root
+};
+
+// A mount point as a listing recognises it where the system gives no mount
+// id (Linux before 5.8): the folder it lies in (device and inode, as a
+// listing of that folder sees it), its name there, and the mounted root (a
+// bind mount's root is also an ordinary folder elsewhere, maybe in a folder
+// with the same device and inode).
+struct MountPoint {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  NativeString name;
+  std::uint64_t root_device = 0;
+  std::uint64_t root_inode = 0;
+  friend auto operator<=>(const MountPoint&, const MountPoint&) = default;
 };
 
 // What examining an entry found (Linux; see examine_entries).
@@ -118,10 +145,15 @@ static_assert(sizeof(ListingBlock) < (std::size_t{128} << 10));
 struct FolderListing {
   std::vector<std::unique_ptr<ListingBlock>> blocks;  // the first `used` hold this folder
   std::size_t used = 0;
-  int folder = -1;                 // Linux, between the steps: the open folder
-  MountKey mount = kUnknownMount;  // Linux, between the steps: the folder's mount
-  std::int64_t user = -1;          // Linux: the effective user, once asked
-  bool no_openat2 = false;         // Linux: the system has no openat2, or forbids it
+  int folder = -1;          // Linux, between the steps: the open folder
+  FolderIdentity opened;    // Linux, between the steps: the folder's mount, device and inode
+  std::int64_t user = -1;   // Linux: the effective user, once asked
+  bool no_openat2 = false;  // Linux: the system has no openat2, or forbids it
+  // Linux, read once where the system gives no mount id: every mount point,
+  // sorted, to leave out of the listings.
+  bool mount_points_read = false;
+  std::vector<MountPoint> mount_points;
+  NativeString name;  // Linux: the folder's name with its NUL, for the system
   // Linux, after finish_folder: the folder kept open for its subfolders, or none.
   std::shared_ptr<const KeptFolder> kept;
 };
@@ -151,10 +183,12 @@ ListingBlock& add_block(FolderListing& l);
 
 // How listing a folder went.
 enum class ListOutcome {
-  Listed,       // every entry is in the listing; an empty folder is listed too
-  Unreadable,   // could not be opened (no entries), or broke off (entries so far)
-  NotFollowed,  // no longer the folder its parent listed: gone, or now a link,
-                // a file, a mount or another folder
+  Listed,        // every entry is in the listing; an empty folder is listed too
+  Unreadable,    // could not be opened (no entries), or broke off (entries so far)
+  NotFollowed,   // no longer the folder its parent listed: gone, or now a link,
+                 // a file, a mount or another folder
+  NoDescriptor,  // open_listing only: the process has no descriptor free (EMFILE,
+                 // ENFILE); nothing is wrong with the folder, try again once one is
 };
 
 // ---------------------------------------------------------------------------
@@ -170,10 +204,13 @@ enum class ListOutcome {
 // (its mount differs from this folder's: a bind mount, another filesystem;
 // an unmounted btrfs subvolume is an ordinary folder) are left out; other
 // non-folders are files at their lstat size; an entry that vanished before it
-// could be examined is left out. Paths longer than PATH_MAX are listed too.
+// could be examined is left out. Paths longer than PATH_MAX are listed too
+// (their leading pieces need search permission only). Where the system
+// refuses statx (ENOSYS, EPERM) fstatat answers; where it gives no mount id,
+// a folder that is a mount point in /proc/self/mountinfo is left out too.
 // place.seen is the folder as its parent's listing reported it
 // (ListedName::seen). The folder is opened relative to place.parent when
-// given (by its name at place.name_at in path), else by path, following no
+// given (by path.name), else by its whole path, following no
 // link at its end. Relative to its parent it must be no link and on its
 // parent's mount (on Linux 5.6 and later the system itself refuses
 // anything else in its place); opened by path, or where the system cannot
@@ -197,9 +234,10 @@ constexpr bool kListingNeedsExamining = true;
 #endif
 
 // Step 1: opens the folder (see above for what is not followed). Listed
-// when its names can now be read, else the final outcome with out empty.
+// when its names can now be read, NoDescriptor when the process has no
+// descriptor to spare, else the final outcome with out empty.
 // Windows: reads every name already.
-ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out);
+ListOutcome open_listing(const PathLink& path, const FolderPlace& place, FolderListing& out);
 
 // Step 2: appends the next names, as many as one system call gives, as a
 // new block of entries still to be examined. True while more may follow;

@@ -30,7 +30,9 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
   // The root's name is text like every other (the path may be the system's
   // bytes: a picked folder, or a "--scan" argument).
   add_root(ctx.arena, platform::utf8_lossy(platform::root_name(path)));
-  ctx.work_stack.push_back(WorkItem{0, platform::native_from_text(path), {}});
+  const platform::NativeString root = platform::native_from_text(path);
+  const platform::PathLink root_path{nullptr, root};
+  ctx.work_stack.push_back(WorkItem{0, &root_path, {}});
 
   std::vector<WorkerNames> names(std::max(workers, 1u));
   {

@@ -205,6 +205,9 @@ struct ScanResult {
 struct ScanShared {
   std::mutex current_folder_lock;  // workers only try it, never wait
   std::string current_folder;      // the folder a worker finished last
+  // Set when current_folder was read since it was last written: workers
+  // write it only then, so a deep path is made into text once a frame at most.
+  std::atomic<bool> current_folder_wanted{true};
   std::mutex result_lock;
   std::optional<ScanResult> result;  // filled once, then done is set
   std::atomic<std::uint64_t> files{0};
@@ -214,6 +217,10 @@ struct ScanShared {
   std::atomic<bool> cancel{false};  // set by the user interface only
   std::atomic<bool> done{false};    // release after the result is stored
 };
+
+// The folder a worker finished last (current_folder, read under its lock);
+// the next finished folder may then take its place.
+std::string read_current_folder(ScanShared& shared);
 
 // A node's full path as text: the root path without trailing separators,
 // then each name down to the node (on Windows a two-byte result gets its "\"

@@ -5,6 +5,8 @@
 // publishing, so that a worker about to wait either sees the new entries or
 // is woken by the notification that follows.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 #include "scan/worker.hpp"
 
@@ -60,11 +62,42 @@ void examine_all(platform::FolderListing& listing) {
     platform::examine_entries(listing, *listing.blocks[b], 0, listing.blocks[b]->count);
 }
 
+// Until a descriptor is free, a try after each folder another worker
+// finishes (or a while, for one that something else of the process closes).
+constexpr auto kDescriptorRetry = std::chrono::milliseconds(20);
+
+// open_listing, waiting for a descriptor as long as the process has none
+// free: that is no fault of the folder.
+platform::ListOutcome open_when_a_descriptor_is_free(WorkerContext& ctx, WorkItem& item,
+                                                     platform::FolderListing& listing) {
+  DescriptorWait& wait = ctx.descriptors;
+  for (;;) {
+    const std::uint64_t seen = wait.closes.load();
+    const platform::ListOutcome opened = platform::open_listing(*item.path, item.place, listing);
+    if (opened != platform::ListOutcome::NoDescriptor) return opened;
+    if (ctx.shared.cancel.load()) return platform::ListOutcome::Unreadable;
+    std::unique_lock lock(wait.lock);
+    wait.waiting.fetch_add(1);
+    wait.freed.wait_for(lock, kDescriptorRetry, [&] { return wait.closes.load() != seen; });
+    wait.waiting.fetch_sub(1);
+  }
+}
+
 }  // namespace
+
+void descriptors_closed(WorkerContext& ctx) {
+  DescriptorWait& wait = ctx.descriptors;
+  if (wait.waiting.load() == 0) return;
+  {
+    std::lock_guard lock(wait.lock);
+    wait.closes.fetch_add(1);
+  }
+  wait.freed.notify_all();
+}
 
 platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
                                 platform::FolderListing& listing) {
-  platform::ListOutcome read = platform::open_listing(item.path, item.place, listing);
+  platform::ListOutcome read = open_when_a_descriptor_is_free(ctx, item, listing);
   item.place.parent.reset();
   SharedExamining job;
   job.listing = &listing;

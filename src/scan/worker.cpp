@@ -31,6 +31,29 @@ std::string_view keep_entry_name(NameStore& names, platform::NativeView raw, std
   return keep_name(names, scratch);
 }
 
+// The path of a subfolder of parent, whose name's text was kept as kept
+// (valid: the text is the name as the system spells it, on Linux).
+const platform::PathLink* link_subfolder(WorkerNames& names, const platform::PathLink* parent,
+                                         [[maybe_unused]] std::string_view kept,
+                                         [[maybe_unused]] bool valid, platform::NativeView raw) {
+  platform::NativeView name;
+#ifndef _WIN32
+  if (valid) name = kept;
+#endif
+  if (name.data() == nullptr) name = names.folder_names.emplace_back(raw);
+  return &names.folder_paths.emplace_back(platform::PathLink{parent, name});
+}
+
+// The folder just finished as the progress text, when the progress screen
+// has read the last one and nobody holds the lock.
+void note_current_folder(ScanShared& shared, const platform::PathLink& path) {
+  if (!shared.current_folder_wanted.load(std::memory_order_relaxed)) return;
+  if (!shared.current_folder_lock.try_lock()) return;
+  shared.current_folder = platform::text_from_native(platform::whole_path(path));
+  shared.current_folder_wanted.store(false, std::memory_order_relaxed);
+  shared.current_folder_lock.unlock();
+}
+
 // Under the node lock: the stretch of the node vector to fault in next, once
 // the appends come within a step of what is ready; empty when none is due.
 // The vector's storage never moves, so the stretch stays its own once the
@@ -47,6 +70,12 @@ std::span<std::byte> room_to_prepare(NodeTree& arena, NodeRoom& room) {
 
 }  // namespace
 
+std::string read_current_folder(ScanShared& shared) {
+  std::lock_guard lock(shared.current_folder_lock);
+  shared.current_folder_wanted.store(true, std::memory_order_relaxed);
+  return shared.current_folder;
+}
+
 void scan_worker(WorkerContext& ctx, WorkerNames& names) {
   ScanShared& shared = ctx.shared;
   platform::FolderListing listing;
@@ -55,6 +84,8 @@ void scan_worker(WorkerContext& ctx, WorkerNames& names) {
   std::string scratch;
   // This folder's names that are not valid text, by their place in the folder.
   std::vector<NativeName> native;
+  // The paths of this folder's subfolders, in listing order.
+  std::vector<const platform::PathLink*> subfolder_paths;
 
   std::unique_lock stack(ctx.stack_lock);
   for (;;) {
@@ -70,8 +101,10 @@ void scan_worker(WorkerContext& ctx, WorkerNames& names) {
 
     const platform::ListOutcome outcome = list_item(ctx, item, listing);
     if (outcome == platform::ListOutcome::Unreadable) shared.unreadable.fetch_add(1);
+    descriptors_closed(ctx);
     // The nodes are made here, so that the node lock is held only to copy them.
     children.clear();
+    subfolder_paths.clear();
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     platform::for_each_entry(listing, [&](const platform::ListedName& e) {
@@ -81,6 +114,7 @@ void scan_worker(WorkerContext& ctx, WorkerNames& names) {
       if (!valid)
         native.push_back({static_cast<NodeIndex>(children.size()), platform::NativeString(raw)});
       children.push_back(child_node({name, e.size, e.is_dir}, item.node));
+      if (e.is_dir) subfolder_paths.push_back(link_subfolder(names, item.path, name, valid, raw));
       if (!e.is_dir) {
         ++files;
         bytes = add_saturating(bytes, e.size);
@@ -107,21 +141,14 @@ void scan_worker(WorkerContext& ctx, WorkerNames& names) {
     // parent's listing: it stays an empty folder of the tree.
     shared.folders.fetch_add(1);
 
-    if (shared.current_folder_lock.try_lock()) {
-      shared.current_folder = platform::text_from_native(item.path);
-      shared.current_folder_lock.unlock();
-    }
+    note_current_folder(shared, *item.path);
 
     subfolders.clear();
     NodeIndex index = base;
+    std::size_t sub_at = 0;
     platform::for_each_entry(listing, [&](const platform::ListedName& e) {
       const NodeIndex at = index++;
-      if (!e.is_dir) return;
-      const platform::NativeView name = platform::entry_name(e);
-      WorkItem sub{at, item.path, {listing.kept, 0, e.seen}};
-      platform::join_native(sub.path, name);
-      sub.place.name_at = sub.path.size() - name.size();
-      subfolders.push_back(std::move(sub));
+      if (e.is_dir) subfolders.push_back({at, subfolder_paths[sub_at++], {listing.kept, e.seen}});
     });
     listing.kept.reset();
 

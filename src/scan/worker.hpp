@@ -9,6 +9,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace scan {
 // A folder waiting to be listed.
 struct WorkItem {
   NodeIndex node = 0;
-  platform::NativeString path;  // the system's own form, never converted
+  const platform::PathLink* path = nullptr;  // the system's own form, never converted
   platform::FolderPlace place;  // its open parent and itself as the parent's listing saw it
 };
 
@@ -58,6 +60,15 @@ struct NodeRoom {
   std::size_t ready = 0;  // bytes from the start faulted in, or being faulted in
 };
 
+// Workers that found no descriptor free wait here until another worker has
+// closed one.
+struct DescriptorWait {
+  std::mutex lock;
+  std::condition_variable freed;
+  std::atomic<std::uint64_t> closes{0};  // folders finished while some waited; raised under lock
+  std::atomic<unsigned> waiting{0};      // changed under lock
+};
+
 // What the workers of one scan share with each other and with the driver.
 struct WorkerContext {
   platform::FolderKeeping keeping;  // before the stack: items hold kept folders
@@ -72,15 +83,21 @@ struct WorkerContext {
   SpinMutex arena_lock;  // the node lock
   NodeTree arena;
   NodeRoom node_room;  // under the node lock
+  DescriptorWait descriptors;
 
   explicit WorkerContext(ScanShared& s) : shared(s) {}
 };
 
 // Lists the folder of item into listing: reads it, examines its entries
 // (a large folder with the help of idle workers) and finishes it. Lets go of
-// the item's parent once the folder is open.
+// the item's parent once the folder is open. With no descriptor free, it
+// waits until another worker closes one (or the scan is cancelled: then the
+// folder counts as unreadable).
 platform::ListOutcome list_item(WorkerContext& ctx, WorkItem& item,
                                 platform::FolderListing& listing);
+
+// Tells workers waiting for a descriptor that this one has closed its own.
+void descriptors_closed(WorkerContext& ctx);
 
 // Called with the stack lock held (by stack) when the stack is empty: takes
 // batches of a large folder being examined, if one has any, and returns true
@@ -89,10 +106,13 @@ bool help_examining(WorkerContext& ctx, std::unique_lock<SpinMutex>& stack);
 
 // What one worker keeps of the names it lists, until the driver hands it to
 // the tree: the text of every name, and the system's spelling of the names
-// that are not valid text.
+// that are not valid text. The paths of the folders it queued stay until
+// the scan ends, since other workers' items point into them.
 struct WorkerNames {
   NameStore text;
   std::vector<NativeName> native;
+  std::deque<platform::PathLink> folder_paths;
+  std::deque<platform::NativeString> folder_names;  // where a name's text is not its spelling
 };
 
 // Runs one worker until no work is pending or the scan is cancelled. Names of

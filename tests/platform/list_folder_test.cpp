@@ -33,6 +33,7 @@ std::string outcome_text(ListOutcome o) {
     case ListOutcome::Listed: return "listed";
     case ListOutcome::Unreadable: return "unreadable";
     case ListOutcome::NotFollowed: return "not followed";
+    case ListOutcome::NoDescriptor: return "no descriptor";
   }
   return "?";
 }
@@ -78,7 +79,7 @@ TEST(ListFolder, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
   const platform::ListedName* sub = entry_named(parent, "sub");
   ASSERT_NE(sub, nullptr);
   ASSERT_TRUE(sub->is_dir);
-  const FolderPlace seen{nullptr, 0, sub->seen};
+  const FolderPlace seen{nullptr, sub->seen};
   const std::string path = t.path() + "/sub";
   EXPECT_EQ(listed(path, seen), "listed inside.bin");
 
@@ -115,8 +116,8 @@ TEST(ListFolder, ALinkPutInPlaceOfAParentLeadsNowhere) {
   std::filesystem::rename(a, t.path() + "/a_before");
   t.symlink("a", t.at("lookalike"));
   const std::string path = a + "/sub";
-  EXPECT_EQ(listed(path, FolderPlace{nullptr, 0, sub->seen}), "not followed");
-  EXPECT_EQ(listed(path, FolderPlace{kept, a.size() + 1, sub->seen}), "listed inside.bin");
+  EXPECT_EQ(listed(path, FolderPlace{nullptr, sub->seen}), "not followed");
+  EXPECT_EQ(listed(path, FolderPlace{kept, sub->seen}), "listed inside.bin");
 }
 
 // A folder opened beside its kept parent's descriptor, as a scan opens
@@ -151,7 +152,7 @@ TEST(ListFolder, WhatTakesAFoldersPlaceBesideItsKeptParentIsNotFollowed) {
       if (c.swap != Swap::None) std::filesystem::rename(path, t.path() + "/sub_before");
       if (c.swap == Swap::Link) t.symlink("a/sub", t.at("elsewhere"));
       if (c.swap == Swap::File) t.file("a/sub", 3);
-      EXPECT_EQ(listed(path, FolderPlace{parent.kept, a.size() + 1, parent.sub->seen}, no_openat2),
+      EXPECT_EQ(listed(path, FolderPlace{parent.kept, parent.sub->seen}, no_openat2),
                 c.expected);
     }
   }
@@ -170,14 +171,14 @@ TEST(ListFolder, AFolderMountedOverAfterItsListingIsNotFollowed) {
     testsupport::list_whole_folder(t.path(), FolderPlace{}, parent);
     const platform::ListedName* sub = entry_named(parent, "sub");
     if (sub == nullptr) return "sub not listed";
-    const FolderPlace seen{nullptr, 0, sub->seen};
+    const FolderPlace seen{nullptr, sub->seen};
     const std::string path = t.path() + "/sub";
     if (mount("veloran-test", path.c_str(), "tmpfs", 0, "size=1m") != 0)
       return std::string("skip: no tmpfs: ") + std::strerror(errno);
     // Beside its kept parent too, refused at opening or looked at after it.
     auto kept = std::make_shared<platform::KeptFolder>();
     kept->descriptor = open(t.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const FolderPlace beside{kept, t.path().size() + 1, sub->seen};
+    const FolderPlace beside{kept, sub->seen};
     return listed(path, seen) + " | " + listed(path, beside) + " | " + listed(path, beside, true) +
            " | " + listed(t.path(), FolderPlace{}) + " | " + listed(path, FolderPlace{});
   });
@@ -197,7 +198,9 @@ TEST(ListFolder, EntriesReadEarlyStayWhereTheyAreWhileMoreAreRead) {
   constexpr int kFiles = 20'000;
   for (int i = 0; i < kFiles; ++i) t.file("f" + std::to_string(i), 0);
   platform::FolderListing l;
-  ASSERT_EQ(platform::open_listing(t.path(), FolderPlace{}, l), ListOutcome::Listed);
+  const std::string path = t.path();
+  const platform::PathLink root{nullptr, path};
+  ASSERT_EQ(platform::open_listing(root, FolderPlace{}, l), ListOutcome::Listed);
   ListOutcome read = ListOutcome::Listed;
   ASSERT_TRUE(platform::read_names(l, read));
   ASSERT_GT(platform::entry_count(l), 0u);

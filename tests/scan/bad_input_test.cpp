@@ -159,6 +159,32 @@ TEST(BadInput, PathsDeeperThanTheSystemLimitAreListed) {
   close(dir);
 }
 
+// A root longer than PATH_MAX is opened piece by piece. Its ancestors may
+// be searched but not read (0711): an ordinary user passes through them.
+TEST(BadInput, ARootDeeperThanTheSystemLimitBelowSearchOnlyFolders) {
+  testsupport::TempTree t;
+  const std::string name(200, 'd');
+  const int levels = PATH_MAX / 200 + 5;
+  ASSERT_EQ(make_deep_chain(t.path(), name, levels, 77), levels);
+  ASSERT_EQ(chmod(t.path().c_str(), 0711), 0);
+  std::string root = t.path();
+  int dir = open(t.path().c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i + 1 < levels; ++i) {
+    ASSERT_EQ(fchmodat(dir, name.c_str(), 0711, 0), 0);
+    const int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(dir);
+    dir = next;
+    root += "/" + name;
+  }
+  close(dir);
+  root += "/" + name;
+  ASSERT_GT(root.size(), static_cast<size_t>(PATH_MAX));
+  EXPECT_EQ(scan_unprivileged(root), "0 1 77 1");  // unreadable folders size files
+  dir = open(t.path().c_str(), O_RDONLY | O_DIRECTORY);
+  remove_deep_chain(dir, name);
+  close(dir);
+}
+
 TEST(BadInput, AHundredThousandEntriesInOneFolder) {
   testsupport::TempTree t;
   constexpr int kEntries = 100'000;

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "forked.hpp"
+#include "refused_calls.hpp"
 #include "scan_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -58,7 +60,10 @@ std::string with_private_mounts(const std::function<std::string()>& body) {
 
 // One tree holding a plain folder, a bind mount of it (same filesystem), a
 // tmpfs and a recursive bind of the whole tree into itself. Scanned from
-// several roots, each total is what really lies below that root.
+// several roots, each total is what really lies below that root: also where
+// the system gives no mount id (statx refused, as before Linux 4.11, or
+// emulated) and no openat2 to refuse a mount at opening, so a bind mount of
+// the same filesystem has its parent's device.
 TEST(Mounts, BindMountsAndOtherFilesystemsInsideTheTreeAreNotCounted) {
   testsupport::TempTree t;
   t.file("plain/a.bin", 100);
@@ -78,23 +83,32 @@ TEST(Mounts, BindMountsAndOtherFilesystemsInsideTheTreeAreNotCounted) {
       // empty folder it was before
       {"/self", "307 3 0 [plain,self,top.bin]"},
   };
-  const std::string got = with_private_mounts([&]() -> std::string {
-    const std::string root = t.path();
-    if (mount((root + "/plain").c_str(), (root + "/bind").c_str(), nullptr, MS_BIND, nullptr) != 0)
-      return kSkip + failed("bind mount");
-    if (mount("veloran-test", (root + "/tmp").c_str(), "tmpfs", 0, "size=1m") != 0)
-      return failed("tmpfs");
-    std::ofstream((root + "/tmp/t.bin").c_str()) << std::string(5000, 't');
-    if (mount(root.c_str(), (root + "/self").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
-      return failed("recursive bind");
-    std::string out;
-    for (const auto& c : cases) out += summary(scan_path(root + c.root)) + "\n";
-    return out;
-  });
-  SKIP_IF_ASKED(got);
-  std::string expected;
-  for (const auto& c : cases) expected += std::string(c.expected) + "\n";
-  EXPECT_EQ(got, expected);
+  for (const bool mount_ids : {true, false}) {
+    SCOPED_TRACE(mount_ids ? "with mount ids" : "without mount ids or openat2");
+    const std::string got = with_private_mounts([&]() -> std::string {
+      const std::string root = t.path();
+      if (mount((root + "/plain").c_str(), (root + "/bind").c_str(), nullptr, MS_BIND, nullptr) !=
+          0)
+        return kSkip + failed("bind mount");
+      if (mount("veloran-test", (root + "/tmp").c_str(), "tmpfs", 0, "size=1m") != 0)
+        return failed("tmpfs");
+      std::ofstream((root + "/tmp/t.bin").c_str()) << std::string(5000, 't');
+      if (mount(root.c_str(), (root + "/self").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+        return failed("recursive bind");
+      if (!mount_ids) {
+        const std::string why =
+            testsupport::refuse_calls({{SYS_statx, ENOSYS}, {SYS_openat2, ENOSYS}});
+        if (!why.empty()) return kSkip + why;
+      }
+      std::string out;
+      for (const auto& c : cases) out += summary(scan_path(root + c.root)) + "\n";
+      return out;
+    });
+    SKIP_IF_ASKED(got);
+    std::string expected;
+    for (const auto& c : cases) expected += std::string(c.expected) + "\n";
+    EXPECT_EQ(got, expected);
+  }
 }
 
 // A fresh btrfs image file of t, and the folder "top" to mount it on; empty

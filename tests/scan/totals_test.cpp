@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "forked.hpp"
 #include "listed_entries.hpp"
+#include "refused_calls.hpp"
 #include "scan_fixture.hpp"
 #include "temp_tree.hpp"
 
@@ -193,12 +195,16 @@ TEST(Totals, HugeSparseFilesSaturateTheTotals) {
         if (scan::node_name(r.nodes[c]) == name) return std::to_string(r.nodes[c].size);
       return std::string("none");
     };
+    // The folder of three alone: its own sum must stop too, not wrap.
+    scan::ScanShared three;
+    scan::run_scan_with_workers(mnt + "/three", three, 4);
     return std::to_string(r.nodes[0].size) + " " + size_of("three") + " " + size_of("two") + " " +
-           std::to_string(shared.bytes.load()) + " " + std::to_string(r.nodes[0].files);
+           std::to_string(shared.bytes.load()) + " " + std::to_string(r.nodes[0].files) + " " +
+           std::to_string(three.bytes.load());
   });
   if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
   const std::string max = std::to_string(UINT64_MAX);
-  EXPECT_EQ(got, max + " " + max + " " + std::to_string(UINT64_MAX - 1) + " " + max + " 5");
+  EXPECT_EQ(got, max + " " + max + " " + std::to_string(UINT64_MAX - 1) + " " + max + " 5 " + max);
 }
 
 // File counts stop at their type's maximum too (a fixture: four billion real
@@ -281,32 +287,41 @@ TEST(Totals, NodesNeverMoveWhileTheVectorGrows) {
 
 // A scan only reads, and leaves no trace: on a tmpfs that updates access
 // times on every read (strictatime), the folders it lists, one of them owned
-// by another user, keep the access times they had.
+// by another user, keep the access times they had. So they do where openat2
+// is missing (ENOSYS) or refused by a filter (EPERM, which O_NOATIME can
+// also give): the plain open that replaces it still leaves them untouched.
 TEST(Totals, AScanLeavesTheFoldersAccessTimesAsTheyWere) {
-  testsupport::TempTree t;
-  t.folder("tmpfs");
-  const std::string mnt = t.path() + "/tmpfs";
-  const std::string got = testsupport::run_forked([&]() -> std::string {
-    const std::string why = testsupport::enter_private_mounts();
-    if (!why.empty()) return "skip: " + why;
-    if (mount("veloran-test", mnt.c_str(), "tmpfs", MS_STRICTATIME, "size=1m") != 0)
-      return "skip: no tmpfs";
-    const std::string folders[] = {mnt, mnt + "/a", mnt + "/a/b", mnt + "/other"};
-    for (std::size_t i = 1; i < std::size(folders); ++i) mkdir(folders[i].c_str(), 0755);
-    if (chown((mnt + "/other").c_str(), 65534, 65534) != 0) return "cannot chown";
-    const struct timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
-    for (const std::string& f : folders)
-      if (utimensat(AT_FDCWD, f.c_str(), long_ago, 0) != 0) return "cannot set times of " + f;
-    scan::ScanShared shared;
-    const scan::ScanResult r = scan::run_scan_with_workers(mnt, shared, 4);
-    std::string out = std::to_string(r.folders) + " folders;";
-    for (const std::string& f : folders) {
-      struct stat st;
-      if (stat(f.c_str(), &st) != 0) return "cannot stat " + f;
-      if (st.st_atim.tv_sec != long_ago[0].tv_sec) out += " " + f.substr(mnt.size()) + " read";
-    }
-    return out;
-  });
-  if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
-  EXPECT_EQ(got, "4 folders;");
+  for (const int openat2_error : {0, ENOSYS, EPERM}) {
+    SCOPED_TRACE("openat2 refused with " + std::to_string(openat2_error));
+    testsupport::TempTree t;
+    t.folder("tmpfs");
+    const std::string mnt = t.path() + "/tmpfs";
+    const std::string got = testsupport::run_forked([&]() -> std::string {
+      const std::string why = testsupport::enter_private_mounts();
+      if (!why.empty()) return "skip: " + why;
+      if (mount("veloran-test", mnt.c_str(), "tmpfs", MS_STRICTATIME, "size=1m") != 0)
+        return "skip: no tmpfs";
+      const std::string folders[] = {mnt, mnt + "/a", mnt + "/a/b", mnt + "/other"};
+      for (std::size_t i = 1; i < std::size(folders); ++i) mkdir(folders[i].c_str(), 0755);
+      if (chown((mnt + "/other").c_str(), 65534, 65534) != 0) return "cannot chown";
+      const struct timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+      for (const std::string& f : folders)
+        if (utimensat(AT_FDCWD, f.c_str(), long_ago, 0) != 0) return "cannot set times of " + f;
+      if (openat2_error != 0) {
+        const std::string refused = testsupport::refuse_calls({{SYS_openat2, openat2_error}});
+        if (!refused.empty()) return "skip: " + refused;
+      }
+      scan::ScanShared shared;
+      const scan::ScanResult r = scan::run_scan_with_workers(mnt, shared, 4);
+      std::string out = std::to_string(r.folders) + " folders;";
+      for (const std::string& f : folders) {
+        struct stat st;
+        if (stat(f.c_str(), &st) != 0) return "cannot stat " + f;
+        if (st.st_atim.tv_sec != long_ago[0].tv_sec) out += " " + f.substr(mnt.size()) + " read";
+      }
+      return out;
+    });
+    if (got.rfind("skip: ", 0) == 0) GTEST_SKIP() << got;
+    EXPECT_EQ(got, "4 folders;");
+  }
 }

@@ -85,11 +85,7 @@ void progress_screen(const App& app, const View& v, double now, ActionSlot& acti
   ui::draw_text_centred(v.painter, ui::kCounterPt, ImVec2(c.x, c.y + kScanCountersDownPt),
                         ui::kGold, counters);
 
-  std::string folder;
-  {
-    std::lock_guard lock(shared.current_folder_lock);
-    folder = shared.current_folder;
-  }
+  const std::string folder = scan::read_current_folder(shared);
   const ImVec4 clip(v.min.x + kCurrentFolderInsetPt, v.min.y + kCurrentFolderInsetPt,
                     v.max.x - kCurrentFolderInsetPt, v.max.y - kCurrentFolderInsetPt);
   ui::draw_text_centred(v.painter, ui::kSmallPt, ImVec2(c.x, c.y + kScanFolderDownPt),

@@ -21,6 +21,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "platform/linux/mounts.hpp"
 
 namespace platform {
 namespace {
@@ -37,9 +42,17 @@ static_assert(kDirentBufferBytes / kSmallestDirent <= kMostNamesPerRead);
 constexpr unsigned kEntryFields = STATX_TYPE | STATX_SIZE | STATX_MNT_ID | STATX_INO | STATX_UID;
 constexpr int kEntryFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
+// Closes fd, leaving errno as it was.
+void close_keeping_errno(int fd) {
+  const int error = errno;
+  close(fd);
+  errno = error;
+}
+
 // Opens a folder whatever the length of its path: a path too long for one
 // call is opened in pieces, each relative to the folder opened before it.
-// last_flags are added for the final piece only.
+// The leading pieces are only passed through, which needs search permission
+// alone (O_PATH). last_flags are added for the final piece only.
 int open_folder(const std::string& path, int last_flags) {
   constexpr size_t kMaxPiece = PATH_MAX - 2;
   if (path.size() <= kMaxPiece) return open(path.c_str(), kOpenFlags | last_flags);
@@ -55,8 +68,8 @@ int open_folder(const std::string& path, int last_flags) {
     }
     piece.assign(path, pos, cut - pos);
     if (piece.empty()) piece.assign(1, pos == 0 ? '/' : '.');
-    const int next = openat(dir, piece.c_str(), kOpenFlags);
-    if (dir != AT_FDCWD) close(dir);
+    const int next = openat(dir, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir != AT_FDCWD) close_keeping_errno(dir);
     if (next < 0) return -1;
     dir = next;
     pos = cut + 1;
@@ -64,8 +77,26 @@ int open_folder(const std::string& path, int last_flags) {
   piece.assign(path, pos);
   if (piece.empty()) piece.assign(1, '.');
   const int fd = openat(dir, piece.c_str(), kOpenFlags | last_flags);
-  if (dir != AT_FDCWD) close(dir);
+  if (dir != AT_FDCWD) close_keeping_errno(dir);
   return fd;
+}
+
+// statx, or fstatat where a filter or an old system refuses statx (EPERM,
+// ENOSYS): the same answer without a mount id or attributes.
+int stat_entry(int dir, const char* name, int flags, unsigned fields, struct statx& st) {
+  if (statx(dir, name, flags, fields, &st) == 0) return 0;
+  if (errno != ENOSYS && errno != EPERM) return -1;
+  struct stat plain;
+  if (fstatat(dir, name, &plain, flags) != 0) return -1;
+  st = {};
+  st.stx_mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_SIZE;
+  st.stx_mode = static_cast<std::uint16_t>(plain.st_mode);
+  st.stx_ino = plain.st_ino;
+  st.stx_uid = plain.st_uid;
+  st.stx_size = static_cast<std::uint64_t>(plain.st_size);
+  st.stx_dev_major = major(plain.st_dev);
+  st.stx_dev_minor = minor(plain.st_dev);
+  return 0;
 }
 
 // Descriptors a scan leaves to everything else, beyond two per worker (a
@@ -83,7 +114,8 @@ MountKey mount_of(const struct statx& st) {
 }
 
 FolderIdentity identity_of(const struct statx& st) {
-  return {mount_of(st), makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, false};
+  return {mount_of(st), makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, false,
+          (st.stx_mask & STATX_MNT_ID) == 0};
 }
 
 bool same_folder(const FolderIdentity& a, const FolderIdentity& b) {
@@ -106,29 +138,36 @@ bool openat2_refused(int error) { return error == ENOSYS || error == EPERM || er
 // Opens the folder at place: its name relative to the kept parent, else the
 // whole path. checked is set when the kernel itself made sure that what it
 // opened is no link and on the parent's mount.
-int open_at_place(const NativeString& path, const FolderPlace& place, int last_flags,
+int open_at_place(const PathLink& path, const FolderPlace& place, int last_flags,
                   FolderListing& out, bool& checked) {
   checked = false;
-  if (place.parent == nullptr || place.name_at >= path.size()) return open_folder(path, last_flags);
-  const char* name = path.c_str() + place.name_at;
-  if (!out.no_openat2) {
-    const int fd = open_beneath(place.parent->descriptor, name, kOpenFlags | last_flags);
-    if (fd >= 0 || !openat2_refused(errno)) {
-      checked = true;
-      return fd;
-    }
-    // EPERM may be O_NOATIME's; only a plain open's EPERM tells of a filter.
-    if (errno == EPERM && (last_flags & O_NOATIME)) return -1;
-    if (errno != EAGAIN) out.no_openat2 = true;
+  if (path.parent == nullptr) {
+    out.name.assign(path.name);
+    return open_folder(out.name, last_flags);
   }
-  return openat(place.parent->descriptor, name, kOpenFlags | last_flags);
+  if (place.parent == nullptr) return open_folder(whole_path(path), last_flags);
+  out.name.assign(path.name);
+  const int parent = place.parent->descriptor;
+  const int flags = kOpenFlags | last_flags;
+  if (out.no_openat2) return openat(parent, out.name.c_str(), flags);
+  const int fd = open_beneath(parent, out.name.c_str(), flags);
+  if (fd >= 0 || !openat2_refused(errno)) {
+    checked = true;
+    return fd;
+  }
+  const int refused = errno;
+  const int plain = openat(parent, out.name.c_str(), flags);
+  // Unless the plain open is refused the same way (EPERM: O_NOATIME's, not a
+  // filter's), openat2 itself is what failed: the flags stay, openat2 goes.
+  if (refused != EAGAIN && (plain >= 0 || errno != refused)) out.no_openat2 = true;
+  return plain;
 }
 
 // The same, leaving the folder's access time as it is where the system lets
 // this user (the folder's owner, or root): a scan only reads. Where it does
 // not after all (a user namespace), the folder is opened plainly.
-int open_untouched(const NativeString& path, const FolderPlace& place, int last_flags,
-                   bool untouched, FolderListing& out, bool& checked) {
+int open_untouched(const PathLink& path, const FolderPlace& place, int last_flags, bool untouched,
+                   FolderListing& out, bool& checked) {
   if (untouched) {
     const int fd = open_at_place(path, place, last_flags | O_NOATIME, out, checked);
     if (fd >= 0 || errno != EPERM) return fd;
@@ -149,10 +188,49 @@ bool is_mount_root(const struct statx& st, MountKey folder) {
 // was removed since it was examined. A dangling link is neither.
 bool link_leads_to_folder_or_is_gone(int folder, const char* name) {
   struct statx target;
-  if (statx(folder, name, AT_NO_AUTOMOUNT, STATX_TYPE, &target) == 0)
+  if (stat_entry(folder, name, AT_NO_AUTOMOUNT, STATX_TYPE, target) == 0)
     return S_ISDIR(target.stx_mode);
-  return errno == ENOENT && statx(folder, name, kEntryFlags, STATX_TYPE, &target) != 0 &&
+  return errno == ENOENT && stat_entry(folder, name, kEntryFlags, STATX_TYPE, target) != 0 &&
          errno == ENOENT;
+}
+
+// Every mount point of this process's mounts, as the folder it lies in and
+// its name there, sorted. A mount point hidden by a later mount over its
+// folder is named by what now lies at that path, as a listing sees it.
+std::vector<MountPoint> read_mount_points() {
+  std::ifstream in("/proc/self/mountinfo");
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<MountPoint> points;
+  for (const MountEntry& m : parse_mountinfo(text.str())) {
+    const std::string& at = m.mount_path;
+    const std::size_t cut = at.rfind('/');
+    if (cut == std::string::npos || cut + 1 == at.size()) continue;  // "/" lies in no folder
+    const std::string folder = cut == 0 ? std::string("/") : at.substr(0, cut);
+    struct statx in, root;
+    if (stat_entry(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_INO, in) != 0 ||
+        stat_entry(AT_FDCWD, at.c_str(), AT_NO_AUTOMOUNT, STATX_INO, root) != 0)
+      continue;
+    points.push_back({makedev(in.stx_dev_major, in.stx_dev_minor), in.stx_ino, at.substr(cut + 1),
+                      makedev(root.stx_dev_major, root.stx_dev_minor), root.stx_ino});
+  }
+  std::sort(points.begin(), points.end());
+  return points;
+}
+
+// True when the folder seen as name in the listed folder is one of its
+// mount points.
+bool is_listed_mount_point(const FolderListing& out, std::string_view name,
+                           const FolderIdentity& seen) {
+  const auto [from, to] =
+      std::equal_range(out.mount_points.begin(), out.mount_points.end(),
+                       MountPoint{out.opened.device, out.opened.inode, {}, 0, 0},
+                       [](const MountPoint& a, const MountPoint& b) {
+                         return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+                       });
+  return std::any_of(from, to, [&](const MountPoint& m) {
+    return m.name == name && m.root_device == seen.device && m.root_inode == seen.inode;
+  });
 }
 
 // One more kept descriptor, when keeping has room for it.
@@ -181,11 +259,13 @@ int folders_to_keep(unsigned workers) {
   return static_cast<int>(std::clamp<long long>(spare, 0, kMostKept));
 }
 
-ListOutcome open_listing(const NativeString& path, const FolderPlace& place, FolderListing& out) {
+ListOutcome open_listing(const PathLink& path, const FolderPlace& place, FolderListing& out) {
   clear_listing(out);
   out.folder = -1;
   out.kept.reset();
-  if (path.empty() || path.find('\0') != NativeString::npos) return ListOutcome::Unreadable;
+  // Only a root's name comes from outside a listing, and may hold a NUL.
+  if (path.name.empty() || (path.parent == nullptr && path.name.find('\0') != NativeView::npos))
+    return ListOutcome::Unreadable;
   // Below the root, a folder is never reached through a link at its end:
   // what its parent listed as a folder may have been swapped for one since.
   // A link higher up the path (when it is opened by path) leads to another
@@ -196,6 +276,7 @@ ListOutcome open_listing(const NativeString& path, const FolderPlace& place, Fol
   const int fd = open_untouched(path, place, root ? 0 : O_NOFOLLOW, root || place.seen.untouched,
                                 out, checked);
   if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE) return ListOutcome::NoDescriptor;
     // Gone since the listing, or no longer a folder (a link, a file, a
     // mount in its place): nothing unreadable.
     if (!root && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT || errno == EXDEV))
@@ -204,16 +285,20 @@ ListOutcome open_listing(const NativeString& path, const FolderPlace& place, Fol
   }
   out.folder = fd;
   if (checked) {
-    out.mount = place.seen.mount;
-    return ListOutcome::Listed;
+    out.opened = place.seen;
+  } else {
+    struct statx self;
+    if (stat_entry(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID | STATX_INO, self) != 0)
+      return ListOutcome::Unreadable;
+    if (!root &&
+        (is_mount_root(self, place.seen.mount) || !same_folder(identity_of(self), place.seen)))
+      return ListOutcome::NotFollowed;  // mounted over, or another folder put in its place
+    out.opened = identity_of(self);
   }
-  struct statx self;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID | STATX_INO, &self) != 0)
-    return ListOutcome::Unreadable;
-  if (!root &&
-      (is_mount_root(self, place.seen.mount) || !same_folder(identity_of(self), place.seen)))
-    return ListOutcome::NotFollowed;  // mounted over, or another folder put in its place
-  out.mount = mount_of(self);
+  if (out.opened.by_device && !out.mount_points_read) {
+    out.mount_points = read_mount_points();
+    out.mount_points_read = true;
+  }
   return ListOutcome::Listed;
 }
 
@@ -252,9 +337,9 @@ void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t 
   for (std::size_t i = first; i < last; ++i) {
     ListedName& e = block.entries[i];
     const char* name = e.name;
-    e.seen = {out.mount, 0, 0, false};
+    e.seen = {out.opened.mount, 0, 0, false, false};
     struct statx st;
-    if (statx(out.folder, name, kEntryFlags, kEntryFields, &st) != 0) {
+    if (stat_entry(out.folder, name, kEntryFlags, kEntryFields, st) != 0) {
       // Vanished since the listing: left out. Listed but not examinable (a
       // folder without search right): kept as the listing typed it, and the
       // folder is unreadable, since the sizes below it are unknown.
@@ -265,9 +350,11 @@ void examine_entries(const FolderListing& out, ListingBlock& block, std::size_t 
     e.is_dir = S_ISDIR(st.stx_mode);
     if (e.is_dir) {
       e.seen = identity_of(st);
-      e.seen.mount = out.mount;
+      e.seen.mount = out.opened.mount;
       e.seen.untouched = out.user == 0 || st.stx_uid == out.user;
-      if (is_mount_root(st, out.mount)) e.verdict = EntryVerdict::Drop;
+      if (is_mount_root(st, out.opened.mount) ||
+          (e.seen.by_device && is_listed_mount_point(out, entry_name(e), e.seen)))
+        e.verdict = EntryVerdict::Drop;
     } else if (S_ISLNK(st.stx_mode)) {
       if (link_leads_to_folder_or_is_gone(out.folder, name)) e.verdict = EntryVerdict::Drop;
       e.size = st.stx_size;

@@ -60,8 +60,9 @@ void join_native(NativeString& folder, NativeView name) {
 }
 
 // The find data carries every entry's attributes and size: opening reads all.
-ListOutcome open_listing(const NativeString& path, const FolderPlace&, FolderListing& out) {
+ListOutcome open_listing(const PathLink& link, const FolderPlace&, FolderListing& out) {
   clear_listing(out);
+  const NativeString path = whole_path(link);
   const std::u16string pattern = long_search_pattern(as_units(path), full_path_name);
   if (pattern.empty()) return ListOutcome::Unreadable;
 
