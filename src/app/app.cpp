@@ -1,11 +1,10 @@
 // App's own pieces: the layout key's integers, the ease, starting the chart
-// over, and the two entry points, whose work is done in state/.
+// over. The two entry points, App::start_scan and App::update, are state/'s
+// (state/entry_points.cpp).
 #include "app/app.hpp"
 
 #include <cmath>
 #include <limits>
-
-#include "app/state/state.hpp"
 
 namespace app {
 
@@ -26,12 +25,6 @@ void restart_chart(App& app, double now, std::optional<Point> origin) {
   app.layout_key.kind = kLayoutStale;
   app.anim_start = now;
   app.zoom_origin = origin;
-}
-
-void App::start_scan(std::string path) { state::start_scan(*this, std::move(path)); }
-
-void App::update(const FrameInput& input, FrameRequests& requests) {
-  state::update_frame(*this, input, requests);
 }
 
 }  // namespace app

@@ -124,7 +124,7 @@ void scan_worker(WorkerContext& ctx, WorkerNames& names) {
     NodeIndex base;
     std::span<std::byte> room;
     {
-      std::lock_guard nodes(ctx.arena_lock);
+      std::lock_guard nodes(ctx.node_lock);
       base = append_children(ctx.arena, item.node, children);
       room = room_to_prepare(ctx.arena, ctx.node_room);
     }

@@ -80,7 +80,7 @@ struct WorkerContext {
   std::condition_variable_any wake;  // used with stack_lock
   // Large folders being examined with batches left to take; under stack_lock.
   std::vector<SharedExamining*> examinings;
-  SpinMutex arena_lock;  // the node lock
+  SpinMutex node_lock;  // over arena and node_room
   NodeTree arena;
   NodeRoom node_room;  // under the node lock
   DescriptorWait descriptors;

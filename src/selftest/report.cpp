@@ -11,14 +11,12 @@ namespace selftest {
 namespace {
 
 // One line, flushed. A Windows console gets it as wide characters, so that
-// the CJK text shows; anything else gets the UTF-8 bytes.
+// the CJK text shows; anything else (Linux, a file, a pipe) gets the UTF-8 bytes.
 void write_line(std::ostream& out, const std::string& line) {
-#ifdef _WIN32
   if (&out == &std::cout) {
     out.flush();
     if (platform::write_to_console(line + "\n")) return;
   }
-#endif
   out << line << std::endl;
 }
 

@@ -65,8 +65,10 @@ std::string_view first_code_points(std::string_view text, std::size_t n);
 // For the window's suites: the frame's text log and the baked fonts
 // ---------------------------------------------------------------------------
 
-// Only in the suites' copy of the library (veloran_ui_logged, built with
-// VELORAN_TEXT_LOG): the program itself keeps no log and copies no text.
+// Only in the suites' copy of the library (veloran_app_logged, built with
+// VELORAN_TEXT_LOG): a draw list holds glyph quads, not the texts, so the
+// suites read the texts from this log. The program itself is built without
+// it: it keeps no log and copies no text.
 #ifdef VELORAN_TEXT_LOG
 
 // One text handed to the painter or to a widget in the current frame.

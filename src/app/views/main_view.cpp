@@ -121,7 +121,7 @@ void refresh_layout(App& app, ImVec2 chart_min, ImVec2 chart_max) {
     layout::layout_rings(nodes, app.view_root, 0.0f, layout::kFullTurnRad, 1, std::nullopt,
                          segments);
     app.ring_segments = std::move(segments);
-    app.treemap_tiles.clear();  // keeps its storage for the next switch
+    app.treemap_tiles.clear();  // its storage goes when the next treemap is moved in
   } else {
     std::vector<layout::TreemapTile> tiles;
     layout::layout_treemap(nodes, app.view_root, chart_min.x, chart_min.y, chart_max.x, chart_max.y,
