@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/state/state.hpp"
+#include "platform/system.hpp"
 
 namespace app {
 
@@ -28,7 +29,13 @@ void restart_chart(App& app, double now, std::optional<Point> origin) {
   app.zoom_origin = origin;
 }
 
-void App::start_scan(std::string path) { state::start_scan(*this, std::move(path)); }
+void App::start_scan(std::string path) {
+  const bool dropping = result.has_value();
+  state::start_scan(*this, std::move(path));
+  // A large tree's memory would otherwise stay with the process while a
+  // small folder is on view.
+  if (dropping) platform::return_freed_memory();
+}
 
 void App::update(const FrameInput& input, FrameRequests& requests) {
   state::update_frame(*this, input, requests);
