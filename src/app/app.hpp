@@ -161,6 +161,8 @@ struct App {
   ViewMode view = ViewMode::Treemap;
   ColorMode color_mode = ColorMode::Branch;
   bool shot_requested = false;
+  // The last scan asked for could not start: the system gave it no thread.
+  bool scan_refused = false;
 
   // Starts a scan of path on a new background thread; a running one is
   // cancelled (state::start_scan).

@@ -30,6 +30,11 @@ bool commit_memory(void* memory, std::size_t bytes);
 // Gives a whole reservation back.
 void release_address_space(void* memory, std::size_t bytes);
 
+// Gives the system back the memory the process has freed but its allocator
+// still holds (glibc keeps freed blocks in its arenas, mapped): called once a
+// large scan result is dropped, so that the window shrinks with it.
+void return_freed_memory();
+
 // The machine's physical memory in bytes; 0 when the system does not say.
 std::uint64_t physical_memory_bytes();
 

@@ -14,9 +14,9 @@ enum class VolumeKind { Unknown, Removable, Fixed, Remote, Optical, RamDisk };
 struct Volume {
   std::string root;                       // the path a drive button scans ("C:\", "/home")
   std::string label;                      // volume label; empty when it has none
-  VolumeKind kind = VolumeKind::Unknown;  // what it lies on
   std::uint64_t total_bytes = 0;          // size of the volume
   std::uint64_t free_bytes = 0;           // free bytes of the whole volume
+  VolumeKind kind = VolumeKind::Unknown;  // what it lies on
 };
 
 // The volumes in drive-letter order (Windows) or mount-path order (Linux);

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
-#include <thread>
 
 #include "platform/list_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "scan/scan.hpp"
+#include "scan/thread_group.hpp"
 #include "scan/worker.hpp"
 
 namespace scan {
@@ -36,9 +36,10 @@ ScanResult run_scan_with_workers(std::string_view path, ScanShared& shared, unsi
 
   std::vector<WorkerNames> names(std::max(workers, 1u));
   {
-    std::vector<std::jthread> group;
-    group.reserve(names.size());
-    for (WorkerNames& n : names) group.emplace_back([&ctx, &n] { scan_worker(ctx, n); });
+    const auto work = [&ctx, &names](std::size_t k) { scan_worker(ctx, names[k]); };
+    const std::vector<std::jthread> group = start_thread_group(names.size(), work);
+    // Threads refused: this thread is one more worker, so a scan always runs.
+    if (group.size() < names.size()) work(group.size());
   }
 
   ScanResult result;

@@ -15,12 +15,11 @@ std::string_view drive_kind_word(VolumeKind kind) {
 }
 
 std::vector<Drive> list_drives() {
-  std::vector<Drive> out;
-  for (platform::Volume& v : platform::list_volumes()) {
-    std::string label = v.label.empty() ? std::string(drive_kind_word(v.kind)) : std::move(v.label);
-    out.push_back({std::move(v.root), std::move(label), v.total_bytes, v.free_bytes});
+  std::vector<Drive> drives = platform::list_volumes();
+  for (Drive& d : drives) {
+    if (d.label.empty()) d.label = drive_kind_word(d.kind);
   }
-  return out;
+  return drives;
 }
 
 }  // namespace scan

@@ -257,13 +257,9 @@ void scan_thread_main(std::string path, std::shared_ptr<ScanShared> shared);
 // Drives
 // ---------------------------------------------------------------------------
 
-// One drive a button can scan, with the name to show and its space.
-struct Drive {
-  std::string root;               // the path its button scans ("C:\", "/home")
-  std::string label;              // volume label, or the word for its kind
-  std::uint64_t total_bytes = 0;  // size of the volume
-  std::uint64_t free_bytes = 0;   // free bytes of the whole volume
-};
+// One drive a button can scan: a volume as the system reports it, whose
+// label list_drives fills in (the system's record, not a copy of it).
+using Drive = platform::Volume;
 
 // The word for a drive without a label: "卸除式", "網路", "光碟" for those
 // kinds, "本機" for every other.

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "scan/invariant.hpp"
 #include "scan/saturating.hpp"
 #include "scan/scan.hpp"
+#include "scan/thread_group.hpp"
 
 namespace scan {
 
@@ -161,8 +161,9 @@ void sort_tree(NodeTree& tree, unsigned threads) {
   };
   const std::size_t sorters =
       std::clamp<std::size_t>(count / kNodesPerSortThread, 1, std::max(threads, 1u));
-  std::vector<std::jthread> group;
-  for (std::size_t k = 1; k < sorters; ++k) group.emplace_back(sort_stretches);
+  // This thread sorts too: with helpers refused it sorts alone.
+  const std::vector<std::jthread> helpers =
+      start_thread_group(sorters - 1, [&sort_stretches](std::size_t) { sort_stretches(); });
   sort_stretches();
 }
 

@@ -28,7 +28,7 @@ constexpr const char* kMountinfo =
     "33 27 0:41 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
     "34 27 0:50 / /net/home rw - nfs4 server:/export rw,vers=4.2\n"
     "35 27 0:51 / /mnt/nas rw - cifs //nas/share rw\n"
-    "36 27 0:52 / /home/u/remote rw - fuse.sshfs u@host: rw\n"
+    "36 38 0:52 / /home/u/remote rw - fuse.sshfs u@host: rw\n"
     "37 27 0:53 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
     "38 27 0:60 / /home rw - zfs rpool/home rw\n"
     "39 27 8:33 / /srv/a\\134b rw - xfs /dev/sdc1 rw\n"
@@ -116,6 +116,34 @@ TEST(Mountinfo, VolumesPerFilesystemRoot) {
        "1 0 8:1 /data /a rw - ext4 /dev/sda1 rw\n"
        "2 0 8:2 /data/x /b rw - ext4 /dev/sda2 rw\n",
        {"/a", "/b"}},
+      {"a disk mounted in a folder that a later mount covers is hidden, with the covering "
+       "mount's own disk mounted in it kept",
+       "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+       "40 27 8:16 / /mnt/usb/disk rw - ext4 /dev/sdb1 rw\n"
+       "41 27 8:17 / /media/a/b rw - ext4 /dev/sdb2 rw\n"
+       "42 27 0:70 / /mnt rw - tmpfs tmpfs rw\n"
+       "43 42 8:32 / /mnt/usb rw - vfat /dev/sdc1 rw\n"
+       "44 27 8:48 / /media rw - ext4 /dev/sdd1 rw\n",
+       {"/", "/media", "/mnt/usb"}},
+      {"container: the root listed after the mounts in it, which it does not hide",
+       "21 27 0:20 / /proc rw - proc proc rw\n"
+       "22 27 8:1 /data /srv/data rw - ext4 /dev/sda1 rw\n"
+       "27 1 0:40 / / rw - overlay overlay rw,lowerdir=/l\n",
+       {"/", "/srv/data"}},
+      {"a mount moved into one mounted after it lies in it and is not hidden",
+       "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+       "40 50 8:16 / /mnt/disk rw - ext4 /dev/sdb1 rw\n"
+       "50 27 0:70 / /mnt rw - tmpfs tmpfs rw\n",
+       {"/", "/mnt/disk"}},
+      {"a mount at a folder that a hidden mount covered stays: only what is reached hides",
+       "27 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+       "40 27 0:70 / /mnt rw - tmpfs tmpfs rw\n"
+       "41 40 0:71 / /mnt rw - tmpfs tmpfs rw\n"
+       "42 41 8:16 / /mnt/disk rw - ext4 /dev/sdb1 rw\n"
+       "43 27 8:17 / /srv rw - ext4 /dev/sdb2 rw\n"
+       "44 27 0:72 / /srv rw - tmpfs tmpfs rw\n"
+       "45 43 8:18 / /srv/x rw - ext4 /dev/sdb3 rw\n",
+       {"/", "/mnt/disk"}},
       {"container: files bound from the host's disk are no volumes",
        "27 1 0:40 / / rw - overlay overlay rw,lowerdir=/l\n"
        "28 27 254:1 /containers/c1/hosts /etc/hosts rw - ext4 /dev/vdb rw\n"
@@ -144,8 +172,11 @@ TEST(Mountinfo, LineFieldsAroundOptionalFields) {
   EXPECT_EQ(entry->dev_major, 259u);
   EXPECT_EQ(entry->dev_minor, 3u);
 
+  EXPECT_EQ(entry->id, 31u);
+  EXPECT_EQ(entry->parent_id, 27u);
+
   for (const char* bad : {"", "31 27 8:1 / /mnt rw", "31 27 8x1 / /mnt rw - ext4 /dev/sda1 rw",
-                          "31 27 8:1 / /mnt rw -"}) {
+                          "31 27 8:1 / /mnt rw -", "x1 27 8:1 / /mnt rw - ext4 /dev/sda1 rw"}) {
     EXPECT_FALSE(platform::parse_mountinfo_line(bad).has_value()) << bad;
   }
 }

@@ -34,6 +34,7 @@ TEST(ListDrives, TheMachinesVolumesEachWithItsLabelOrTheWordForItsKind) {
     SCOPED_TRACE(v.root);
     EXPECT_EQ(drives[i].root, v.root);
     EXPECT_EQ(drives[i].total_bytes, v.total_bytes);
+    EXPECT_EQ(drives[i].kind, v.kind);
     EXPECT_LE(drives[i].free_bytes, drives[i].total_bytes);
     EXPECT_FALSE(drives[i].label.empty());
     EXPECT_EQ(drives[i].label,

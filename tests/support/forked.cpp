@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
+#include <grp.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +26,12 @@ std::string run_forked(const std::function<std::string()>& body) {
   if (pid < 0) return "child failed: fork";
   if (pid == 0) {
     close(fds[0]);
-    const std::string text = body();
+    std::string text;
+    try {
+      text = body();
+    } catch (...) {
+      _exit(5);  // never back into the test's own code in the child
+    }
     const char* at = text.data();
     for (std::size_t left = text.size(); left > 0;) {
       const ssize_t n = write(fds[1], at, left);
@@ -49,6 +56,19 @@ std::string enter_private_mounts() {
   if (unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace: ") + std::strerror(errno);
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("mounts cannot be made private: ") + std::strerror(errno);
+  return {};
+}
+
+std::string become_user_with_threads(unsigned threads) {
+  if (geteuid() != 0) return "not root: no other user to become";
+  // No user of the system has an id this high; the process id makes it one
+  // that no other test run takes at the same time.
+  const uid_t id = 1'000'000 + static_cast<uid_t>(getpid());
+  if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0)
+    return std::string("cannot become another user: ") + std::strerror(errno);
+  const struct rlimit most = {threads, threads};
+  if (setrlimit(RLIMIT_NPROC, &most) != 0)
+    return std::string("cannot limit threads: ") + std::strerror(errno);
   return {};
 }
 

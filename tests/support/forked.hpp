@@ -18,6 +18,12 @@ std::string run_forked(const std::function<std::string()>& body);
 // else why it is not possible here (not root, no namespaces).
 std::string enter_private_mounts();
 
+// In a forked child: becomes a user no other process runs as (a group of
+// its own, no other groups) that may run at most threads threads in all, the
+// calling one included (RLIMIT_NPROC counts a user's threads). Empty on
+// success, else why it is not possible here (not root).
+std::string become_user_with_threads(unsigned threads);
+
 // Runs argv (argv[0] looked up on PATH, never through a shell) with its
 // output discarded; returns its exit code, -1 when it could not run or did
 // not exit normally.

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "app/state/state.hpp"
+#include "app/ui/interface_texts.hpp"
 #include "chart_fixture.hpp"
+#include "forked.hpp"
 #include "temp_tree.hpp"
 
 namespace {
@@ -60,6 +62,45 @@ TEST(MainViewScreens, WelcomeBeforeAnythingIsScannedAndClicksDoNothing) {
   EXPECT_FALSE(a.scan);
   EXPECT_FALSE(a.result);
   EXPECT_FALSE(a.menu_target);
+}
+
+// A scan the system gives no thread (too many of the user's threads run):
+// the welcome screen stays and says so below its lines, in the warning
+// colour; the next scan that gets its thread takes the words away.
+TEST(MainViewScreens, AScanWithNoThreadToRunOnLeavesTheWelcomeScreenSayingSo) {
+  testsupport::TempTree tree;
+  tree.file("a/one.bin", 1000);
+  const std::string seen = testsupport::run_forked([&]() -> std::string {
+    testui::FrameDriver driver;
+    app::App a = app::state::create_app(app::headless::LaunchOptions{});
+    if (std::string why = testsupport::become_user_with_threads(1); !why.empty())
+      return "skip: " + why;
+    a.start_scan(tree.path());
+    driver.frame(a);
+    driver.frame(a);
+    std::string out = a.scan ? "a scan runs; " : "";
+    if (a.result) out += "a result is held; ";
+    const ImVec2 c = main_view_rect().centre();
+    const app::ui::DrawnText* said = drawn_text(app::ui::texts::kScanRefused, 14.5f);
+    if (said == nullptr) return out + "not said";
+    const ImVec2 s = app::ui::text_size(14.5f, app::ui::texts::kScanRefused);
+    if (std::abs(said->pos.x + s.x / 2 - c.x) > 0.01f ||
+        std::abs(said->pos.y + s.y / 2 - c.y - 176) > 0.01f)
+      out += "said elsewhere; ";
+    if (drawn_text("按上面的磁碟，或「選資料夾」開始分析") == nullptr) out += "no welcome title";
+    return out;
+  });
+  if (seen.starts_with("skip: ")) GTEST_SKIP() << seen;
+  EXPECT_EQ(seen, "");
+
+  testui::FrameDriver driver;
+  app::App a = app::state::create_app(app::headless::LaunchOptions{});
+  a.scan_refused = true;
+  a.start_scan(tree.path());
+  EXPECT_FALSE(a.scan_refused);
+  ASSERT_TRUE(driver.wait_for_result(a));
+  driver.frame(a);
+  EXPECT_EQ(drawn_text(app::ui::texts::kScanRefused), nullptr);
 }
 
 // A scan record that stays running until the test lets go of it.

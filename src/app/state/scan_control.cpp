@@ -1,4 +1,5 @@
 // Connecting the window to the scan engine: start, cancel, take over.
+#include <system_error>
 #include <thread>
 
 #include "app/state/state.hpp"
@@ -6,6 +7,21 @@
 namespace app::state {
 
 inline constexpr double kScanRepaintSecs = 0.05;
+
+namespace {
+
+// Starts the scan's own thread, which nobody joins; false when the system
+// gives none (too many threads, no address space for its stack).
+bool start_scan_thread(std::string path, std::shared_ptr<scan::ScanShared> shared) {
+  try {
+    std::thread(scan::scan_thread_main, std::move(path), std::move(shared)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 void start_scan(App& app, std::string path) {
   // Whole from the start, so that every path the window shows or copies is.
@@ -18,7 +34,9 @@ void start_scan(App& app, std::string path) {
   app.root_path = path;
   app.scan_started = Clock::now();
   auto shared = std::make_shared<scan::ScanShared>();
-  std::thread(scan::scan_thread_main, std::move(path), shared).detach();
+  // With no thread for it the window stays, on the welcome screen, and says so.
+  app.scan_refused = !start_scan_thread(std::move(path), shared);
+  if (app.scan_refused) return;
   previous.reset();
   app.scan = std::move(shared);
 }

@@ -42,6 +42,8 @@ inline constexpr std::string_view kWelcomeTitle = "按上面的磁碟，或「�
 inline constexpr std::string_view kWelcomeLine1 =
     "掃完會把空間用量炸開成圖：越大的資料夾，佔的面積越大";
 inline constexpr std::string_view kWelcomeLine2 = "這支工具只看不動，不會刪除或搬移任何檔案";
+inline constexpr std::string_view kScanRefused =
+    "⚠ 掃描開不了：系統不讓程式再開新的執行緒，關掉一些程式再試一次";
 inline constexpr std::string_view kScanning = "正在掃描 {}";
 inline constexpr std::string_view kScanCounters = "{} 個檔案　{}　{:.1} 秒";
 inline constexpr std::string_view kCancelScan = "取消掃描";
@@ -103,6 +105,7 @@ inline constexpr std::string_view kInterfaceTexts[] = {
     texts::kEllipsis,        texts::kMoreChildren,   texts::kFilesInside,
     texts::kShares,          texts::kEnterFolder,    texts::kShowInFileManager,
     texts::kCopyFullPath,    texts::kGoUp,           texts::kNumberCharacters,
+    texts::kScanRefused,
 };
 
 }  // namespace app::ui

@@ -32,6 +32,7 @@ constexpr float kWelcomeLogoDownPt = -60.0f;
 constexpr float kWelcomeTitleDownPt = 80.0f;
 constexpr float kWelcomeLine1DownPt = 116.0f;
 constexpr float kWelcomeLine2DownPt = 140.0f;
+constexpr float kScanRefusedDownPt = 176.0f;
 constexpr float kScanLogoDownPt = -90.0f;
 constexpr float kScanTitleDownPt = 40.0f;
 constexpr float kScanCountersDownPt = 74.0f;
@@ -57,7 +58,7 @@ struct View {
   ImVec4 clip{};
 };
 
-void welcome_screen(const View& v) {
+void welcome_screen(const View& v, bool scan_refused) {
   const ImVec2 c = v.centre;
   draw_logo(v.painter, ImVec2(c.x, c.y + kWelcomeLogoDownPt), kWelcomeLogoPhase,
             kWelcomeLogoOpacity);
@@ -67,6 +68,9 @@ void welcome_screen(const View& v) {
                         ui::kSecondaryText, kWelcomeLine1);
   ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kWelcomeLine2DownPt),
                         ui::kSecondaryText, kWelcomeLine2);
+  if (scan_refused)
+    ui::draw_text_centred(v.painter, ui::kBodyPt, ImVec2(c.x, c.y + kScanRefusedDownPt),
+                          ui::kWarningText, ui::texts::kScanRefused);
 }
 
 void progress_screen(const App& app, const View& v, double now, ActionSlot& action) {
@@ -226,7 +230,7 @@ void draw_main_view(App& app, ActionSlot& action, FrameRequests& requests) {
   if (app.scan) {
     progress_screen(app, v, now, action);
   } else if (!app.result) {
-    welcome_screen(v);
+    welcome_screen(v, app.scan_refused);
   } else if (node_at(app.result->nodes, app.view_root).size == 0) {
     empty_screen(v);
   } else {

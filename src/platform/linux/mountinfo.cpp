@@ -7,6 +7,7 @@
 #include <iterator>
 #include <charconv>
 #include <map>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -111,14 +112,16 @@ std::string_view next_field(std::string_view line, std::size_t& pos) {
   return line.substr(start, pos - start);
 }
 
+bool parse_number(std::string_view field, std::uint32_t& value) {
+  const char* end = field.data() + field.size();
+  const auto r = std::from_chars(field.data(), end, value);
+  return !field.empty() && r.ec == std::errc() && r.ptr == end;
+}
+
 bool parse_device(std::string_view field, std::uint32_t& major, std::uint32_t& minor) {
   const std::size_t colon = field.find(':');
-  if (colon == std::string_view::npos) return false;
-  const char* end = field.data() + field.size();
-  const auto a = std::from_chars(field.data(), field.data() + colon, major);
-  const auto b = std::from_chars(field.data() + colon + 1, end, minor);
-  return a.ec == std::errc() && a.ptr == field.data() + colon && b.ec == std::errc() &&
-         b.ptr == end;
+  return colon != std::string_view::npos && parse_number(field.substr(0, colon), major) &&
+         parse_number(field.substr(colon + 1), minor);
 }
 
 // The value of the subvol= option among a mount's comma-separated options,
@@ -150,6 +153,66 @@ bool lies_inside(std::string_view folder, std::string_view outer) {
   return folder.size() > outer.size() && folder.starts_with(outer) && folder[outer.size()] == '/';
 }
 
+// True when mount a is one of the mounts that mount i lies in.
+bool lies_in_mount(const std::vector<MountEntry>& mounts,
+                   const std::map<std::uint32_t, std::size_t>& by_id, std::size_t a,
+                   std::size_t i) {
+  // Bounded: a broken text could make the parent ids a cycle.
+  for (std::size_t steps = 0; steps < mounts.size(); ++steps) {
+    const auto up = by_id.find(mounts[i].parent_id);
+    if (up == by_id.end() || up->second == i) return false;
+    i = up->second;
+    if (i == a) return true;
+  }
+  return false;
+}
+
+// The folders from "/" down to path itself: "/", "/a", "/a/b" for "/a/b".
+std::vector<std::string_view> folders_down_to(std::string_view path) {
+  std::vector<std::string_view> out{"/"};
+  for (std::size_t slash = path.find('/', 1); slash != std::string_view::npos;
+       slash = path.find('/', slash + 1)) {
+    out.push_back(path.substr(0, slash));
+  }
+  if (path != "/") out.push_back(path);
+  return out;
+}
+
+// For each mount, whether its path leads to it (see data_mounts). Decided
+// from the shortest paths on, so that only a reachable mount hides others.
+std::vector<bool> reachable_mounts(const std::vector<MountEntry>& mounts) {
+  std::map<std::uint32_t, std::size_t> by_id;
+  std::map<std::string_view, std::vector<std::size_t>> by_path;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    by_id.emplace(mounts[i].id, i);
+    by_path[mounts[i].mount_path].push_back(i);
+  }
+  std::vector<std::size_t> order(mounts.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return mounts[a].mount_path.size() < mounts[b].mount_path.size();
+  });
+  std::vector<bool> reachable(mounts.size(), false);
+  const auto hides = [&](std::size_t j, std::size_t i, bool same_path) {
+    if (same_path)
+      return lies_in_mount(mounts, by_id, i, j) || (j > i && !lies_in_mount(mounts, by_id, j, i));
+    return reachable[j] && !lies_in_mount(mounts, by_id, j, i);
+  };
+  for (const std::size_t i : order) {
+    bool hidden = false;
+    for (const std::string_view folder : folders_down_to(mounts[i].mount_path)) {
+      const auto there = by_path.find(folder);
+      if (there == by_path.end()) continue;
+      const bool same_path = folder == mounts[i].mount_path;
+      hidden = std::any_of(there->second.begin(), there->second.end(),
+                           [&](std::size_t j) { return j != i && hides(j, i, same_path); });
+      if (hidden) break;
+    }
+    reachable[i] = !hidden;
+  }
+  return reachable;
+}
+
 }  // namespace
 
 std::string unescape_octal(std::string_view field) {
@@ -171,8 +234,8 @@ std::string unescape_octal(std::string_view field) {
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::size_t pos = 0;
-  next_field(line, pos);  // mount id
-  next_field(line, pos);  // parent id
+  const std::string_view id = next_field(line, pos);
+  const std::string_view parent_id = next_field(line, pos);
   const std::string_view device = next_field(line, pos);
   const std::string_view fs_root = next_field(line, pos);
   const std::string_view mount_point = next_field(line, pos);
@@ -187,7 +250,8 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   const std::string_view super_options = next_field(line, pos);
 
   MountEntry entry;
-  if (type.empty() || mount_point.empty() || fs_root.empty() ||
+  if (type.empty() || mount_point.empty() || fs_root.empty() || !parse_number(id, entry.id) ||
+      !parse_number(parent_id, entry.parent_id) ||
       !parse_device(device, entry.dev_major, entry.dev_minor)) {
     return std::nullopt;
   }
@@ -235,11 +299,10 @@ bool holds_real_data(const MountEntry& mount) {
 }
 
 std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts) {
-  std::map<std::string_view, std::size_t> topmost;  // mount path -> last index
-  for (std::size_t i = 0; i < mounts.size(); ++i) topmost[mounts[i].mount_path] = i;
+  const std::vector<bool> reachable = reachable_mounts(mounts);
   std::vector<MountEntry> out;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
-    if (topmost[mounts[i].mount_path] == i && holds_real_data(mounts[i])) out.push_back(mounts[i]);
+    if (reachable[i] && holds_real_data(mounts[i])) out.push_back(std::move(mounts[i]));
   }
   return out;
 }

@@ -27,6 +27,8 @@ inline constexpr std::string_view kBlockDevicePrefix = "/dev/";
 
 // One mount: the fields of a mountinfo line the drive list needs.
 struct MountEntry {
+  std::uint32_t id = 0;         // the mount's id, unique among the mounts of the text
+  std::uint32_t parent_id = 0;  // the id of the mount it lies in (not listed for "/")
   std::string mount_path;       // where it is mounted, escapes undone (bytes)
   std::string fs_root;          // the folder of its filesystem seen there ("/", "/@home")
   std::string fs_type;          // "ext4", "nfs4", "fuse.sshfs"
@@ -73,8 +75,12 @@ VolumeKind volume_kind_of(std::string_view fs_type, bool removable_disk);
 // or a network filesystem, or a pooled one that names no device (zfs).
 bool holds_real_data(const MountEntry& mount);
 
-// The mounts that can be seen and hold real data, in mountinfo order: a mount
-// path mounted again later is hidden by the later mount.
+// The mounts that can be reached by their path and hold real data, in
+// mountinfo order. A mount is hidden by a reachable one that is not among
+// the mounts it lies in (by parent ids) at a folder above its path (mounted
+// over its parent folder later, so the path leads into the other), and by
+// one mounted on top of it at its very path; of two side by side at one
+// path, the later in the text is on top.
 std::vector<MountEntry> data_mounts(std::vector<MountEntry> mounts);
 
 // One mount per (device, filesystem root) at its shortest mount path (the

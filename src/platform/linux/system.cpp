@@ -1,6 +1,7 @@
 // Machine and process facts on Linux.
 #include "platform/system.hpp"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,6 +15,8 @@
 namespace platform {
 
 unsigned processor_count() { return std::thread::hardware_concurrency(); }
+
+void return_freed_memory() { malloc_trim(0); }
 
 void populate_memory(void* memory, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE

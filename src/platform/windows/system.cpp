@@ -2,6 +2,7 @@
 #include "platform/system.hpp"
 
 #include <windows.h>
+#include <malloc.h>
 #include <shlobj.h>
 
 #include <string>
@@ -58,6 +59,10 @@ std::optional<std::wstring> program_file_path() {
   }
   return std::nullopt;
 }
+
+// The C runtime's heap gives whole free pages back; large blocks went back
+// when they were freed.
+void return_freed_memory() { _heapmin(); }
 
 unsigned processor_count() {
   SYSTEM_INFO info{};
