@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/panels/panels.hpp"
@@ -84,6 +85,25 @@ void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child
   ImGui::PopClipRect();
 }
 
+// The remainder line under the listed rows, if the folder has more children.
+std::optional<std::string> remainder_text(std::size_t children) {
+  if (children <= kMaxListedChildren) return std::nullopt;
+  return ui::fill_text(ui::texts::kMoreChildren,
+                       {layout::format_thousands(children - kMaxListedChildren)});
+}
+
+// The height draw_child_list fills: the rows, their gaps and the remainder line.
+float child_list_height(const scan::ScanResult& result, scan::NodeIndex view_root) {
+  const std::size_t children = scan::children_of(result.nodes, view_root).size();
+  const std::size_t listed = std::min(children, kMaxListedChildren);
+  float height = 0.0f;
+  if (listed > 0)
+    height = static_cast<float>(listed) * (kRowHeightPt + kRowGapPt) - kRowGapPt;
+  if (const std::optional<std::string> more = remainder_text(children))
+    height += kRowGapPt + ui::label_size(*more).y;
+  return height;
+}
+
 }  // namespace
 
 void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
@@ -116,10 +136,8 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
     node_context_menu(result, menu_target, view_root, action);
   }
 
-  if (children.size() > kMaxListedChildren)
-    ui::label(ui::fill_text(ui::texts::kMoreChildren,
-                            {layout::format_thousands(children.size() - kMaxListedChildren)}),
-              ui::kSecondaryText);
+  if (const std::optional<std::string> more = remainder_text(children.size()))
+    ui::label(*more, ui::kSecondaryText);
   ImGui::PopStyleVar();
 }
 
@@ -138,7 +156,8 @@ void draw_side_panel(App& app, ActionSlot& action) {
 
   std::optional<scan::NodeIndex> hovered;
   // Flattened: Tab and the arrow keys go from the heading's panel into the rows.
-  if (ImGui::BeginChild("##child_list", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_NavFlattened))
+  if (ui::begin_scroll_area("##child_list", child_list_height(result, app.view_root),
+                            ImGuiWindowFlags_NavFlattened))
     draw_child_list(result, app.view_root, app.color_mode, app.menu_target, hovered, action);
   ImGui::EndChild();
   app.list_hover = hovered;
