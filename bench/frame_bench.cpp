@@ -294,6 +294,53 @@ BENCHMARK(BM_BrowseDistinctCharacters)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+constexpr int kHoveredFiles = 125;
+constexpr int kCharsPerHoveredName = 40;  // 5,000 characters in all
+
+// A folder of kHoveredFiles files of like sizes, large enough tiles to show
+// their names: in ASCII, or each name kCharsPerHoveredName ideographs that no
+// other name holds (more new glyphs than the atlas's room takes at once).
+scan::ScanResult hovered_names(bool cjk) {
+  scan::ScanResult r;
+  r.root_path = "/bench";
+  scan::add_root(r.nodes, "/bench");
+  std::vector<scan::ListedEntry> files;
+  char32_t next = 0x4E00;
+  for (int i = 0; i < kHoveredFiles; ++i) {
+    std::string name;
+    for (int k = 0; k < kCharsPerHoveredName; ++k)
+      name += cjk ? utf8(next++) : std::string(1, static_cast<char>('a' + (i + k) % 26));
+    files.push_back({scan::keep_name(r.nodes.names, name),
+                     static_cast<std::uint64_t>(100'000 - i * 101), false});
+  }
+  testsupport::append_entries(r.nodes, 0, files);
+  scan::roll_up(r.nodes);
+  scan::sort_tree(r.nodes);
+  r.folders = 1;
+  return r;
+}
+
+// Hover frames over that folder, the pointer going between two tiles; the
+// layout is cached and every label drawn. Frames over the room should cost
+// about what the ASCII names cost.
+void BM_HoverDistinctCharacters(benchmark::State& state) {
+  const bool cjk = state.range(0) != 0;
+  Headless h;
+  app::App a;
+  a.result = hovered_names(cjk);
+  a.anim_start = -100.0;
+  for (int i = 0; i < 3; ++i) h.frame(a, ImVec2(800, 400));
+  int n = 0;
+  for (auto _ : state) h.frame(a, ++n % 2 ? ImVec2(700, 300) : ImVec2(900, 500));
+  state.counters["tiles"] = static_cast<double>(a.treemap_tiles.size());
+  state.counters["lacked_room"] = app::ui::fonts_lacked_room(ImGui::GetIO());
+}
+BENCHMARK(BM_HoverDistinctCharacters)
+    ->ArgName("cjk")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_RingFrame(benchmark::State& state) {
   Headless h;
   app::App a = showing(app::ViewMode::Ring);
