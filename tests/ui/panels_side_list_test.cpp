@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include "app/ui/theme.hpp"
 
@@ -109,9 +111,22 @@ std::optional<float> first_size_right(const scan::ScanResult& r, scan::NodeIndex
   return std::nullopt;
 }
 
+// The vertices the last frame drew right of x and left of the panel's edge
+// (the sizes and the scroll bar), as (x, y, colour).
+std::vector<std::tuple<float, float, ImU32>> vertices_right_of(float x) {
+  constexpr float kPanelEdge = 300.0f;  // the panel's width at start
+  std::vector<std::tuple<float, float, ImU32>> out;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.pos.x > x && v.pos.x < kPanelEdge) out.emplace_back(v.pos.x, v.pos.y, v.col);
+  return out;
+}
+
 // Entering a folder whose rows overflow the list, and going back to one whose
 // rows fit: the first frame of each already has the scroll bar it keeps (or
-// none), so the size column does not move a frame later.
+// none), with its grab, so neither the size column nor the bar changes a
+// frame later.
 TEST(SideList, TheFirstFrameOfAListHasTheScrollBarItKeeps) {
   testsupport::TempTree tree;
   for (int i = 0; i < 60; ++i) tree.file("long/f" + std::to_string(i), 1000 + 10 * i);
@@ -127,11 +142,13 @@ TEST(SideList, TheFirstFrameOfAListHasTheScrollBarItKeeps) {
     s.app.layout_key.kind = app::kLayoutStale;
     s.driver.frame(s.app);
     const std::optional<float> first = first_size_right(*s.app.result, folder);
+    const auto first_bar = vertices_right_of(*fits - 40.0f);
     s.driver.frame(s.app);
     s.driver.frame(s.app);
     const std::optional<float> settled = first_size_right(*s.app.result, folder);
     ASSERT_TRUE(first && settled);
     EXPECT_EQ(*first, *settled);
+    EXPECT_TRUE(first_bar == vertices_right_of(*fits - 40.0f)) << "the scroll bar changed";
     if (folder == long_folder) EXPECT_LT(*settled, *fits) << "no scroll bar beside 60 rows";
     else EXPECT_EQ(*settled, *fits);
   }

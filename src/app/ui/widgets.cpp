@@ -361,10 +361,13 @@ ListRow list_row(const void* key, ImVec2 size) {
 bool window_draws_items() { return !ImGui::GetCurrentWindow()->SkipItems; }
 
 bool begin_scroll_area(const char* id, float content_height, ImGuiWindowFlags flags) {
-  // As BeginChild sizes it, and as ImGui compares its content (whole points).
+  // As BeginChild sizes it, and as ImGui measures content (whole points).
   const float height = std::max(ImGui::GetContentRegionAvail().y, kMinChildHeight);
-  const bool overflows = std::floor(content_height) > height;
-  flags |= overflows ? ImGuiWindowFlags_AlwaysVerticalScrollbar : ImGuiWindowFlags_NoScrollbar;
+  const float content = std::floor(content_height);
+  flags |= content > height ? ImGuiWindowFlags_AlwaysVerticalScrollbar
+                            : ImGuiWindowFlags_NoScrollbar;
+  // The scroll bar's grab too is sized from this frame's content.
+  ImGui::SetNextWindowContentSize(ImVec2(0.0f, content));
   return ImGui::BeginChild(id, ImVec2(0.0f, 0.0f), false, flags);
 }
 
