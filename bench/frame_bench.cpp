@@ -341,6 +341,7 @@ BENCHMARK(BM_HoverDistinctCharacters)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
+// The 42,000 files of big_result are each below the least span: four segments.
 void BM_RingFrame(benchmark::State& state) {
   Headless h;
   app::App a = showing(app::ViewMode::Ring);
@@ -349,6 +350,52 @@ void BM_RingFrame(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(a.ring_segments.size());
 }
 BENCHMARK(BM_RingFrame)->Unit(benchmark::kMillisecond);
+
+constexpr int kRingBranches = 3;  // children of every folder
+constexpr int kRingLevels = 6;    // folders on rings 1 to 5, files on ring 6
+
+// Appends kRingBranches children of like sizes under parent: folders down to
+// the last ring, files on it.
+void add_ring_level(scan::NodeTree& tree, scan::NodeIndex parent, int level) {
+  std::vector<scan::ListedEntry> entries;
+  const bool files = level == kRingLevels;
+  for (int i = 0; i < kRingBranches; ++i) {
+    const std::string name = std::to_string(level) + "-" + std::to_string(i);
+    entries.push_back({scan::keep_name(tree.names, name),
+                       files ? static_cast<std::uint64_t>(1000 + i * 10) : 0, !files});
+  }
+  const scan::NodeIndex first = testsupport::append_entries(tree, parent, entries);
+  if (files) return;
+  for (int i = 0; i < kRingBranches; ++i)
+    add_ring_level(tree, static_cast<scan::NodeIndex>(first + i), level + 1);
+}
+
+// Six full rings: every folder three children, 1,092 segments, the ring's
+// every turn covered.
+scan::ScanResult full_rings() {
+  scan::ScanResult r;
+  r.root_path = "/bench";
+  scan::add_root(r.nodes, "/bench");
+  add_ring_level(r.nodes, 0, 1);
+  scan::roll_up(r.nodes);
+  scan::sort_tree(r.nodes);
+  for (const scan::Node& n : r.nodes.items) r.folders += n.is_dir;
+  return r;
+}
+
+// Steady frames of a ring chart with all six rings full (labels on the inner
+// rings), the pointer resting on a segment of ring 3.
+void BM_RingFrameFullRings(benchmark::State& state) {
+  Headless h;
+  app::App a;
+  a.result = full_rings();
+  a.view = app::ViewMode::Ring;
+  a.anim_start = -100.0;
+  for (int i = 0; i < 3; ++i) h.frame(a, ImVec2(900, 300));
+  for (auto _ : state) h.frame(a, ImVec2(900, 300));
+  state.counters["segments"] = static_cast<double>(a.ring_segments.size());
+}
+BENCHMARK(BM_RingFrameFullRings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

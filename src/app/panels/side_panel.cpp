@@ -20,7 +20,6 @@ namespace {
 
 constexpr float kSpaceAbovePt = 6.0f;
 constexpr float kSpaceAboveListPt = 4.0f;
-constexpr float kHeadingPt = ui::kPanelHeadingPt;
 
 constexpr float kRowHeightPt = 27.0f;
 constexpr float kRowGapPt = 2.0f;
@@ -54,7 +53,7 @@ void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child
   const std::uint64_t folder_size = std::max<std::uint64_t>(folder.size, 1);
   // The arguments the ring chart colours this child's innermost segment with.
   const ui::Rgba c = ui::from_layout(layout::node_color(
-      color_mode, ViewMode::Ring, static_cast<std::uint16_t>(position), 1, child.is_dir, index,
+      color_mode, ViewMode::Ring, layout::color_key_of(position), 1, child.is_dir, index,
       static_cast<double>(child.size) / static_cast<double>(folder_size)));
   const float m = static_cast<float>(child.size) / static_cast<float>(folder_size);
   const float bw = std::max(width * m, kMinBarWidthPt);
@@ -147,7 +146,7 @@ void draw_side_panel(App& app, ActionSlot& action) {
   const scan::Node& folder = result.nodes[app.view_root];
 
   ui::vertical_space(kSpaceAbovePt);
-  ui::wrapped_label(ui::one_line(scan::node_name(folder)), ui::kGold, kHeadingPt);
+  ui::wrapped_label(ui::one_line(scan::node_name(folder)), ui::kGold, ui::kPanelHeadingPt);
   ui::wrapped_label(
       ui::fill_text(ui::texts::kFolderTotals,
                     {layout::format_size(folder.size), layout::format_thousands(folder.files)}),
