@@ -294,6 +294,54 @@ BENCHMARK(BM_BrowseDistinctCharacters)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+constexpr int kHoveredFiles = 125;
+constexpr int kCharsPerHoveredName = 40;  // 5,000 characters in all
+
+// A folder of kHoveredFiles files of like sizes, large enough tiles to show
+// their names: in ASCII, or each name kCharsPerHoveredName ideographs that no
+// other name holds (more new glyphs than the atlas's room takes at once).
+scan::ScanResult hovered_names(bool cjk) {
+  scan::ScanResult r;
+  r.root_path = "/bench";
+  scan::add_root(r.nodes, "/bench");
+  std::vector<scan::ListedEntry> files;
+  char32_t next = 0x4E00;
+  for (int i = 0; i < kHoveredFiles; ++i) {
+    std::string name;
+    for (int k = 0; k < kCharsPerHoveredName; ++k)
+      name += cjk ? utf8(next++) : std::string(1, static_cast<char>('a' + (i + k) % 26));
+    files.push_back({scan::keep_name(r.nodes.names, name),
+                     static_cast<std::uint64_t>(100'000 - i * 101), false});
+  }
+  testsupport::append_entries(r.nodes, 0, files);
+  scan::roll_up(r.nodes);
+  scan::sort_tree(r.nodes);
+  r.folders = 1;
+  return r;
+}
+
+// Hover frames over that folder, the pointer going between two tiles; the
+// layout is cached and every label drawn. Frames over the room should cost
+// about what the ASCII names cost.
+void BM_HoverDistinctCharacters(benchmark::State& state) {
+  const bool cjk = state.range(0) != 0;
+  Headless h;
+  app::App a;
+  a.result = hovered_names(cjk);
+  a.anim_start = -100.0;
+  for (int i = 0; i < 3; ++i) h.frame(a, ImVec2(800, 400));
+  int n = 0;
+  for (auto _ : state) h.frame(a, ++n % 2 ? ImVec2(700, 300) : ImVec2(900, 500));
+  state.counters["tiles"] = static_cast<double>(a.treemap_tiles.size());
+  state.counters["lacked_room"] = app::ui::fonts_lacked_room(ImGui::GetIO());
+}
+BENCHMARK(BM_HoverDistinctCharacters)
+    ->ArgName("cjk")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The 42,000 files of big_result are each below the least span: four segments.
 void BM_RingFrame(benchmark::State& state) {
   Headless h;
   app::App a = showing(app::ViewMode::Ring);
@@ -302,6 +350,52 @@ void BM_RingFrame(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(a.ring_segments.size());
 }
 BENCHMARK(BM_RingFrame)->Unit(benchmark::kMillisecond);
+
+constexpr int kRingBranches = 3;  // children of every folder
+constexpr int kRingLevels = 6;    // folders on rings 1 to 5, files on ring 6
+
+// Appends kRingBranches children of like sizes under parent: folders down to
+// the last ring, files on it.
+void add_ring_level(scan::NodeTree& tree, scan::NodeIndex parent, int level) {
+  std::vector<scan::ListedEntry> entries;
+  const bool files = level == kRingLevels;
+  for (int i = 0; i < kRingBranches; ++i) {
+    const std::string name = std::to_string(level) + "-" + std::to_string(i);
+    entries.push_back({scan::keep_name(tree.names, name),
+                       files ? static_cast<std::uint64_t>(1000 + i * 10) : 0, !files});
+  }
+  const scan::NodeIndex first = testsupport::append_entries(tree, parent, entries);
+  if (files) return;
+  for (int i = 0; i < kRingBranches; ++i)
+    add_ring_level(tree, static_cast<scan::NodeIndex>(first + i), level + 1);
+}
+
+// Six full rings: every folder three children, 1,092 segments, the ring's
+// every turn covered.
+scan::ScanResult full_rings() {
+  scan::ScanResult r;
+  r.root_path = "/bench";
+  scan::add_root(r.nodes, "/bench");
+  add_ring_level(r.nodes, 0, 1);
+  scan::roll_up(r.nodes);
+  scan::sort_tree(r.nodes);
+  for (const scan::Node& n : r.nodes.items) r.folders += n.is_dir;
+  return r;
+}
+
+// Steady frames of a ring chart with all six rings full (labels on the inner
+// rings), the pointer resting on a segment of ring 3.
+void BM_RingFrameFullRings(benchmark::State& state) {
+  Headless h;
+  app::App a;
+  a.result = full_rings();
+  a.view = app::ViewMode::Ring;
+  a.anim_start = -100.0;
+  for (int i = 0; i < 3; ++i) h.frame(a, ImVec2(900, 300));
+  for (auto _ : state) h.frame(a, ImVec2(900, 300));
+  state.counters["segments"] = static_cast<double>(a.ring_segments.size());
+}
+BENCHMARK(BM_RingFrameFullRings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -40,12 +40,13 @@ struct Point {
 // Layout cache key
 // ---------------------------------------------------------------------------
 
-inline constexpr std::uint8_t kLayoutStale = 2;  // LayoutKey::kind of a cache to redo
+// LayoutKey::kind of a cache to redo: no chart, so that no view shares it.
+inline constexpr std::optional<ViewMode> kLayoutStale = std::nullopt;
 
 struct LayoutKey {
   std::int32_t x = 0, y = 0, width = 0, height = 0;  // chart rectangle, truncated
   std::uint32_t node = 0;                            // the node laid out
-  std::uint8_t kind = kLayoutStale;                  // 0 treemap, 1 ring chart, 2 stale
+  std::optional<ViewMode> kind = kLayoutStale;       // the chart laid out; none: stale
   bool operator==(const LayoutKey&) const = default;
 };
 

@@ -66,8 +66,12 @@ struct TreemapTile {
 // after them, get nothing. The tiles made here get depth; color_key is
 // inherited_key, or the child's position modulo 60000 when it is absent (the
 // top call: depth 1, no key, an empty out). Stops at kMaxTreemapTiles.
-// A top-level child's colour key: its position modulo this.
+// A top-level child's colour key: its position among the children of the
+// folder on view, modulo kColorKeyModulus.
 inline constexpr std::uint32_t kColorKeyModulus = 60'000;
+inline std::uint16_t color_key_of(std::size_t position) {
+  return static_cast<std::uint16_t>(position % kColorKeyModulus);
+}
 void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0, float y0, float x1,
                     float y1, std::uint8_t depth, std::optional<std::uint16_t> inherited_key,
                     std::vector<TreemapTile>& out);

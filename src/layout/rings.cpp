@@ -45,7 +45,7 @@ void layout_rings(const scan::NodeTree& nodes, scan::NodeIndex node, float start
     seg.start = at;
     seg.end = at + span;
     seg.color_key =
-        inherited_key ? *inherited_key : static_cast<std::uint16_t>(p % kColorKeyModulus);
+        inherited_key ? *inherited_key : color_key_of(p);
     seg.depth = stored_depth;
     seg.is_dir = child.is_dir;
     out.push_back(seg);

@@ -141,7 +141,7 @@ void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0,
     tile.y1 = r.y1;
     tile.node = kept[p];
     tile.color_key =
-        inherited_key ? *inherited_key : static_cast<std::uint16_t>(p % kColorKeyModulus);
+        inherited_key ? *inherited_key : color_key_of(p);
     tile.depth = depth;
     tile.is_dir = child.is_dir;
     tile.show_label = child.is_dir && tw > kLabelMinWidthPt && th > kLabelMinHeightPt;

@@ -14,8 +14,8 @@ constexpr int kIdeographStep = 11;
 
 // In points.
 constexpr int kBreadcrumbTop = 34, kBreadcrumbBottom = 60, kBreadcrumbRight = 1280;
-constexpr int kPanelTop = 64, kPanelBottom = 766, kPanelNamesRight = 160;
-constexpr int kClickedRowHalf = 14;
+constexpr int kPanelTop = 64, kPanelBottom = 766, kPanelRight = 296;  // within its edge
+constexpr int kClickedRowHalf = 15;  // the row's 13.5 and the fringe of its hover look
 constexpr int kCursorHeightPx = 24;
 
 std::string utf8(char32_t c) {  // three bytes: the ideographs
@@ -42,8 +42,16 @@ std::vector<PixelRect> name_rects(double scale, int row_y) {
   const auto skip_to = static_cast<std::uint32_t>(
       row_y + std::max(kClickedRowHalf * scale, double{kCursorHeightPx}) + 1);
   return {{0, px(kBreadcrumbTop), px(kBreadcrumbRight), px(kBreadcrumbBottom)},
-          {0, px(kPanelTop), px(kPanelNamesRight), skip_from},
-          {0, skip_to, px(kPanelNamesRight), px(kPanelBottom)}};
+          {0, px(kPanelTop), px(kPanelRight), skip_from},
+          {0, skip_to, px(kPanelRight), px(kPanelBottom)}};
+}
+
+bool breadcrumb_changed(const PixelRows& seen, const PixelRows& before,
+                        const std::vector<PixelRect>& rects) {
+  const std::size_t rows = rects.empty() ? 0 : rects[0].y1 - rects[0].y0;
+  if (seen.size() < rows || before.size() < rows) return seen != before;
+  return !std::equal(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(rows),
+                     before.begin());
 }
 
 void expect_old_or_settled(const std::vector<PixelRows>& seen, const PixelRows& before,

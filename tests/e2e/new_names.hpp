@@ -18,11 +18,15 @@ namespace e2e {
 void fill_new_names(const std::function<void(const std::string&, std::size_t)>& file);
 
 // Where names are drawn, in pixels at the display scale: the breadcrumb's
-// row and the side panel's left part (names, icons, heading; the sizes at the
-// right edge move when the list's scroll bar shows, a frame after the rows),
-// less the band of the clicked row at row_y (its hover look) and the
+// row and the side panel (names, icons, heading, sizes and the list's scroll
+// bar), less the band of the clicked row at row_y (its hover look) and the
 // pointer's arrow below it.
 std::vector<PixelRect> name_rects(double scale, int row_y);
+
+// A picture of name_rects whose breadcrumb differs from before: the folder
+// was entered (a press alone changes only the clicked row).
+bool breadcrumb_changed(const PixelRows& seen, const PixelRows& before,
+                        const std::vector<PixelRect>& rects);
 
 // Each picture, row of pixels by row, is either the list before the click or
 // the new list as it settled (a picture may hold the top of one frame and the

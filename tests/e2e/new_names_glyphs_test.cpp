@@ -113,8 +113,8 @@ TEST_P(EnteringNewNames, EveryFrameShowingTheListShowsItsSettledGlyphs) {
   ASSERT_EQ(::kill(veloran.pid(), SIGCONT), 0);
 
   // Every distinct picture of the names from the click until the animation
-  // is long over (counted from the first picture that differs: a slow
-  // machine may take a while to start on the click).
+  // is long over (counted from the first picture of the entered folder: a
+  // slow machine may take a while to start on the click).
   std::vector<e2e::PixelRows> seen;
   const auto clicked = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> changed;
@@ -122,10 +122,11 @@ TEST_P(EnteringNewNames, EveryFrameShowingTheListShowsItsSettledGlyphs) {
                  : std::chrono::steady_clock::now() - clicked < kSettleLimit) {
     e2e::PixelRows now = steady_rows(framebuffer, rects);
     if (now.empty() || (!seen.empty() && now == seen.back())) continue;
-    if (!changed && now != old_names) changed = std::chrono::steady_clock::now();
+    if (!changed && e2e::breadcrumb_changed(now, old_names, rects))
+      changed = std::chrono::steady_clock::now();
     seen.push_back(std::move(now));
   }
-  ASSERT_TRUE(changed) << "the click changed nothing";
+  ASSERT_TRUE(changed) << "the click entered nothing";
   ASSERT_FALSE(e2e::settled_screen(framebuffer, kQuiet, kSettleLimit).image.rgba.empty())
       << "the window never settled";
   e2e::expect_old_or_settled(seen, old_names, steady_rows(framebuffer, rects));

@@ -883,8 +883,8 @@ TEST(WineNewNames, EveryPictureOfTheEnteredListShowsItsSettledGlyphs) {
   const e2e::PixelRows before = settled();
   ASSERT_FALSE(before.empty()) << "the window never settled";
   e2e::tool(display(), {VELORAN_XDOTOOL, "click", "1"});
-  // Every distinct picture from the click until 3 s after the first that
-  // differs (a slow machine may take a while to start on the click).
+  // Every distinct picture from the click until 3 s after the first of the
+  // entered folder (a slow machine may take a while to start on the click).
   std::vector<e2e::PixelRows> seen;
   const auto clicked = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> changed;
@@ -892,10 +892,11 @@ TEST(WineNewNames, EveryPictureOfTheEnteredListShowsItsSettledGlyphs) {
                  : std::chrono::steady_clock::now() - clicked < kActionDeadline) {
     std::optional<e2e::PixelRows> now = e2e::capture_window_rows(display(), *w.window, rects);
     if (!now || (!seen.empty() && *now == seen.back())) continue;
-    if (!changed && *now != before) changed = std::chrono::steady_clock::now();
+    if (!changed && e2e::breadcrumb_changed(*now, before, rects))
+      changed = std::chrono::steady_clock::now();
     seen.push_back(std::move(*now));
   }
-  ASSERT_TRUE(changed) << "the click changed nothing";
+  ASSERT_TRUE(changed) << "the click entered nothing";
   const e2e::PixelRows after = settled();
   ASSERT_FALSE(after.empty()) << "the window never settled";
   e2e::expect_old_or_settled(seen, before, after);

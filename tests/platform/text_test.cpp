@@ -28,6 +28,12 @@ TEST(DecodeUtf8, AWholeSequenceOrOneReplacementOverTheMaximalInvalidSubpart) {
        0xFFFD, 3},                      // cut short before another character
       {"\x80", 0xFFFD, 1},              // a continuation byte alone
       {"\xC0\xAF", 0xFFFD, 1},          // overlong lead
+      {"\xE0\x80\xAF", 0xFFFD, 1},      // '/' in three bytes
+      {"\xE0\x9F\xBF", 0xFFFD, 1},      // U+07FF in three bytes
+      {"\xE0\xA0\x80", U'\u0800', 3},   // the least that takes three
+      {"\xF0\x80\x80\xAF", 0xFFFD, 1},  // '/' in four bytes
+      {"\xF0\x8F\xBF\xBF", 0xFFFD, 1},  // U+FFFF in four bytes
+      {"\xF0\x90\x80\x80", U'\U00010000', 4},  // the least that takes four
       {"\xED\xA0\x80", 0xFFFD, 1},      // a surrogate
       {"\xF4\x90\x80\x80", 0xFFFD, 1},  // above U+10FFFF
       {"\xFF", 0xFFFD, 1},
@@ -36,6 +42,7 @@ TEST(DecodeUtf8, AWholeSequenceOrOneReplacementOverTheMaximalInvalidSubpart) {
     const platform::CodePoint point = platform::decode_utf8(c.text, 0);
     EXPECT_EQ(point.value, c.value) << c.text;
     EXPECT_EQ(point.length, c.length) << c.text;
+    EXPECT_EQ(platform::is_valid_utf8(c.text), c.value != 0xFFFD) << c.text;
   }
 }
 

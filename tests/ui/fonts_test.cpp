@@ -246,6 +246,39 @@ TEST(Fonts, AFullRoomMakesWayOnlyWithGlyphsOfEarlierFrames) {
   EXPECT_EQ(glyph_pixels(*g), fresh(kFirst));
 }
 
+// A frame meeting more new characters than the room holds leaves the rest
+// without glyphs (it stops drawing them once the room is full), and the
+// next frame, which no longer draws the first ones, gives them glyphs.
+TEST(Fonts, WhatAFullRoomLeftOutGetsItsGlyphsInTheNextFrame) {
+  testui::FrameDriver driver;
+  ImGui::SetCurrentContext(driver.context());
+  const app::ui::FontSet& set = *app::ui::font_set(ImGui::GetIO());
+  const app::ui::BakedSize& size = set.sizes[app::ui::nearest_size(set, app::ui::kListNamePt)];
+  constexpr std::uint32_t kFirst = 0x5A00;  // none in the interface's texts
+  constexpr int kMet = 4000, kLeftOut = 200;  // the room holds some 2,900
+  auto text_of = [](std::uint32_t from, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) platform::append_utf8(text, from + static_cast<std::uint32_t>(i));
+    return text;
+  };
+  auto has_glyph = [&](std::uint32_t c) {
+    return size.font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+  };
+  const std::uint32_t last = kFirst + kMet - kLeftOut;
+  {
+    TextFrame frame(driver);
+    app::ui::text_size(app::ui::kListNamePt, text_of(kFirst, kMet));
+  }
+  EXPECT_TRUE(app::ui::fonts_lacked_room(ImGui::GetIO()));
+  EXPECT_TRUE(has_glyph(kFirst));
+  for (int i = 0; i < kLeftOut; ++i) ASSERT_FALSE(has_glyph(last + i)) << i;
+  {
+    TextFrame frame(driver);
+    app::ui::text_size(app::ui::kListNamePt, text_of(last, kLeftOut));
+  }
+  for (int i = 0; i < kLeftOut; ++i) EXPECT_TRUE(has_glyph(last + i)) << i;
+}
+
 TEST(Fonts, ACharacterNoFaceHasIsTriedOnce) {
   testui::FrameDriver driver;
   ImGui::SetCurrentContext(driver.context());

@@ -139,7 +139,7 @@ TEST(FrameUpdate, EnterFolderAndGoUp) {
   Scanned s;
   const scan::NodeIndex a = s.child(0, "a");
   app::FrameRequests r;
-  s.app.layout_key.kind = 0;
+  s.app.layout_key.kind = app::ViewMode::Treemap;
   act(s.app, app::action::EnterFolder{app::Point{5, 6}, a}, r, 12.5);
   EXPECT_EQ(s.app.view_root, a);
   EXPECT_EQ(s.app.layout_key.kind, app::kLayoutStale);
@@ -148,9 +148,9 @@ TEST(FrameUpdate, EnterFolderAndGoUp) {
   EXPECT_FLOAT_EQ(s.app.zoom_origin->x, 5);
 
   // Entering the folder already on view changes nothing at all.
-  s.app.layout_key.kind = 0;
+  s.app.layout_key.kind = app::ViewMode::Treemap;
   act(s.app, app::action::EnterFolder{std::nullopt, a}, r, 20.0);
-  EXPECT_EQ(s.app.layout_key.kind, 0);
+  EXPECT_EQ(s.app.layout_key.kind, app::ViewMode::Treemap);
   EXPECT_DOUBLE_EQ(s.app.anim_start, 12.5);
   EXPECT_TRUE(s.app.zoom_origin);
 

@@ -186,7 +186,7 @@ TEST_F(LayoutCache, TheKeyIsTheTruncatedChartRectangle) {
   EXPECT_EQ(app_.layout_key.width, static_cast<std::int32_t>(chart.max.x - chart.min.x));
   EXPECT_EQ(app_.layout_key.height, static_cast<std::int32_t>(chart.max.y - chart.min.y));
   EXPECT_EQ(app_.layout_key.node, 0u);
-  EXPECT_EQ(app_.layout_key.kind, 0u);
+  EXPECT_EQ(app_.layout_key.kind, app::ViewMode::Treemap);
 }
 
 TEST_F(LayoutCache, FramesOfAnUnchangedViewDrawFromTheCache) {
@@ -211,13 +211,13 @@ TEST_F(LayoutCache, EachSwitchOfTheChartKindLaysOutAgain) {
   EXPECT_FALSE(app_.ring_segments.empty());
   EXPECT_TRUE(app_.treemap_tiles.empty());
   EXPECT_GE(app_.treemap_tiles.capacity(), marked_) << "the other vector keeps its storage";
-  EXPECT_EQ(app_.layout_key.kind, 1u);
+  EXPECT_EQ(app_.layout_key.kind, app::ViewMode::Ring);
 
   app_.view = app::ViewMode::Treemap;
   driver_.frame(app_);
   EXPECT_FALSE(app_.treemap_tiles.empty());
   EXPECT_TRUE(app_.ring_segments.empty());
-  EXPECT_EQ(app_.layout_key.kind, 0u);
+  EXPECT_EQ(app_.layout_key.kind, app::ViewMode::Treemap);
 }
 
 TEST_F(LayoutCache, AStaleKeyLaysOutAgainEvenWithTheSameRectangle) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include "app/ui/theme.hpp"
 
@@ -98,6 +100,58 @@ TEST(SideList, HeadingSummaryAndAnEmptyFolder) {
   EXPECT_TRUE(drawn("0 B　0 個檔案"));
   EXPECT_EQ(rows_drawn(), 0);
   EXPECT_FALSE(remainder_line());
+}
+
+// The right edge of the size text of folder's largest child in this frame's
+// list: the row's right edge, less the scroll bar when the list has one.
+std::optional<float> first_size_right(const scan::ScanResult& r, scan::NodeIndex folder) {
+  const std::string size = layout::format_size(r.nodes[scan::children_of(r.nodes, folder)[0]].size);
+  for (const auto& t : ui::texts_this_frame())
+    if (t.size_pt == ui::kListSizePt && t.text == size) return testpanels::text_end(t).x;
+  return std::nullopt;
+}
+
+// The vertices the last frame drew right of x and left of the panel's edge
+// (the sizes and the scroll bar), as (x, y, colour).
+std::vector<std::tuple<float, float, ImU32>> vertices_right_of(float x) {
+  constexpr float kPanelEdge = 300.0f;  // the panel's width at start
+  std::vector<std::tuple<float, float, ImU32>> out;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.pos.x > x && v.pos.x < kPanelEdge) out.emplace_back(v.pos.x, v.pos.y, v.col);
+  return out;
+}
+
+// Entering a folder whose rows overflow the list, and going back to one whose
+// rows fit: the first frame of each already has the scroll bar it keeps (or
+// none), with its grab, so neither the size column nor the bar changes a
+// frame later.
+TEST(SideList, TheFirstFrameOfAListHasTheScrollBarItKeeps) {
+  testsupport::TempTree tree;
+  for (int i = 0; i < 60; ++i) tree.file("long/f" + std::to_string(i), 1000 + 10 * i);
+  tree.file("tiny.bin", 10);
+  testpanels::ScannedApp s(tree);
+  const scan::NodeIndex root = 0, long_folder = s.child(root, "long");
+  s.driver.frame(s.app);
+  const std::optional<float> fits = first_size_right(*s.app.result, root);
+  ASSERT_TRUE(fits);
+  for (const scan::NodeIndex folder : {long_folder, root, long_folder}) {
+    SCOPED_TRACE(scan::node_name(s.app.result->nodes[folder]));
+    s.app.view_root = folder;
+    s.app.layout_key.kind = app::kLayoutStale;
+    s.driver.frame(s.app);
+    const std::optional<float> first = first_size_right(*s.app.result, folder);
+    const auto first_bar = vertices_right_of(*fits - 40.0f);
+    s.driver.frame(s.app);
+    s.driver.frame(s.app);
+    const std::optional<float> settled = first_size_right(*s.app.result, folder);
+    ASSERT_TRUE(first && settled);
+    EXPECT_EQ(*first, *settled);
+    EXPECT_TRUE(first_bar == vertices_right_of(*fits - 40.0f)) << "the scroll bar changed";
+    if (folder == long_folder) EXPECT_LT(*settled, *fits) << "no scroll bar beside 60 rows";
+    else EXPECT_EQ(*settled, *fits);
+  }
 }
 
 // Three children of the scanned folder: a folder of 3000 bytes, a file of

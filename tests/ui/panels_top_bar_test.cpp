@@ -26,7 +26,7 @@ using testpanels::WidgetFrames;
 // long over, so that every change the bar makes shows.
 app::App settled_app() {
   app::App a;
-  a.layout_key = app::LayoutKey{8, 60, 900, 600, 0, 0};
+  a.layout_key = app::LayoutKey{8, 60, 900, 600, 0, app::ViewMode::Treemap};
   a.anim_start = -100.0;
   a.zoom_origin = app::Point{300, 200};
   return a;

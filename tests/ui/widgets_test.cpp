@@ -19,6 +19,9 @@ using testpanels::WidgetFrames;
 // Buttons
 // ---------------------------------------------------------------------------
 
+// The outline of a hovered widget: gold (212,169,74).
+constexpr ui::Rgba kHoverOutline{212, 169, 74};
+
 struct ButtonLookCase {
   const char* state;
   bool hover;
@@ -30,7 +33,7 @@ struct ButtonLookCase {
 TEST(Button, FillAndOutlineFollowTheState) {
   const ButtonLookCase cases[] = {
       {"at rest", false, false, ui::kInactiveButton.fill, std::nullopt},
-      {"hovered", true, false, ui::kHoveredButton.fill, ui::kHoveredButton.outline},
+      {"hovered", true, false, ui::kHoveredButton.fill, kHoverOutline},
       {"pressed", true, true, ui::kActiveButton.fill, ui::kActiveButton.outline},
   };
   for (const ButtonLookCase& c : cases) {
@@ -47,7 +50,7 @@ TEST(Button, FillAndOutlineFollowTheState) {
     const auto now = drawn("掃描");
     ASSERT_TRUE(now);
     EXPECT_TRUE(vertex_coloured_around(*now, c.fill));
-    for (const ui::Rgba other : {ui::kHoveredButton.outline, ui::kActiveButton.outline}) {
+    for (const ui::Rgba other : {kHoverOutline, ui::kActiveButton.outline}) {
       const bool want = c.outline && *c.outline == other;
       EXPECT_EQ(vertex_coloured_around(*now, other), want);
     }
@@ -69,7 +72,7 @@ TEST(Button, ReportsAClickOnlyWhenEnabled) {
     // Disabled: everything at the disabled opacity, so the hover shows nothing.
     const ui::Rgba text_colour = enabled ? ui::kText : ui::fade(ui::kText, ui::kDisabledOpacity);
     EXPECT_TRUE(vertex_coloured_around(*drawn("上一層"), text_colour));
-    EXPECT_EQ(vertex_coloured_around(*drawn("上一層"), ui::kHoveredButton.outline), enabled);
+    EXPECT_EQ(vertex_coloured_around(*drawn("上一層"), kHoverOutline), enabled);
     EXPECT_EQ(vertex_coloured_around(*drawn("上一層"),
                                      ui::fade(ui::kInactiveButton.fill, ui::kDisabledOpacity)),
               !enabled);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/panels/panels.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr float kSpaceAbovePt = 6.0f;
 constexpr float kSpaceAboveListPt = 4.0f;
-constexpr float kHeadingPt = ui::kPanelHeadingPt;
 
 constexpr float kRowHeightPt = 27.0f;
 constexpr float kRowGapPt = 2.0f;
@@ -53,7 +53,7 @@ void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child
   const std::uint64_t folder_size = std::max<std::uint64_t>(folder.size, 1);
   // The arguments the ring chart colours this child's innermost segment with.
   const ui::Rgba c = ui::from_layout(layout::node_color(
-      color_mode, ViewMode::Ring, static_cast<std::uint16_t>(position), 1, child.is_dir, index,
+      color_mode, ViewMode::Ring, layout::color_key_of(position), 1, child.is_dir, index,
       static_cast<double>(child.size) / static_cast<double>(folder_size)));
   const float m = static_cast<float>(child.size) / static_cast<float>(folder_size);
   const float bw = std::max(width * m, kMinBarWidthPt);
@@ -82,6 +82,25 @@ void paint_row(ImDrawList* list, const ui::ListRow& row, const scan::Node& child
     list->AddRect(row.min, row.max, ui::imgui_color(ui::kActiveButton.outline), kHoverRadius, 0,
                   ui::kActiveButton.outline_width);
   ImGui::PopClipRect();
+}
+
+// The remainder line under the listed rows, if the folder has more children.
+std::optional<std::string> remainder_text(std::size_t children) {
+  if (children <= kMaxListedChildren) return std::nullopt;
+  return ui::fill_text(ui::texts::kMoreChildren,
+                       {layout::format_thousands(children - kMaxListedChildren)});
+}
+
+// The height draw_child_list fills: the rows, their gaps and the remainder line.
+float child_list_height(const scan::ScanResult& result, scan::NodeIndex view_root) {
+  const std::size_t children = scan::children_of(result.nodes, view_root).size();
+  const std::size_t listed = std::min(children, kMaxListedChildren);
+  float height = 0.0f;
+  if (listed > 0)
+    height = static_cast<float>(listed) * (kRowHeightPt + kRowGapPt) - kRowGapPt;
+  if (const std::optional<std::string> more = remainder_text(children))
+    height += kRowGapPt + ui::label_size(*more).y;
+  return height;
 }
 
 }  // namespace
@@ -116,10 +135,8 @@ void draw_child_list(const scan::ScanResult& result, scan::NodeIndex view_root,
     node_context_menu(result, menu_target, view_root, action);
   }
 
-  if (children.size() > kMaxListedChildren)
-    ui::label(ui::fill_text(ui::texts::kMoreChildren,
-                            {layout::format_thousands(children.size() - kMaxListedChildren)}),
-              ui::kSecondaryText);
+  if (const std::optional<std::string> more = remainder_text(children.size()))
+    ui::label(*more, ui::kSecondaryText);
   ImGui::PopStyleVar();
 }
 
@@ -129,7 +146,7 @@ void draw_side_panel(App& app, ActionSlot& action) {
   const scan::Node& folder = result.nodes[app.view_root];
 
   ui::vertical_space(kSpaceAbovePt);
-  ui::wrapped_label(ui::one_line(scan::node_name(folder)), ui::kGold, kHeadingPt);
+  ui::wrapped_label(ui::one_line(scan::node_name(folder)), ui::kGold, ui::kPanelHeadingPt);
   ui::wrapped_label(
       ui::fill_text(ui::texts::kFolderTotals,
                     {layout::format_size(folder.size), layout::format_thousands(folder.files)}),
@@ -138,7 +155,8 @@ void draw_side_panel(App& app, ActionSlot& action) {
 
   std::optional<scan::NodeIndex> hovered;
   // Flattened: Tab and the arrow keys go from the heading's panel into the rows.
-  if (ImGui::BeginChild("##child_list", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_NavFlattened))
+  if (ui::begin_scroll_area("##child_list", child_list_height(result, app.view_root),
+                            ImGuiWindowFlags_NavFlattened))
     draw_child_list(result, app.view_root, app.color_mode, app.menu_target, hovered, action);
   ImGui::EndChild();
   app.list_hover = hovered;

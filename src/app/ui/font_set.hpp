@@ -46,6 +46,9 @@ struct BakedSize {
   // have none), and the indices of glyphs taken over, free for new ones.
   std::vector<CellRef> glyph_cells;
   std::vector<int> free_glyphs;
+  // The frame that found no cell for a glyph of this size: later glyphs of
+  // that frame are not drawn only to find the room full again.
+  int room_full_frame = -1;
 };
 
 // A character above U+FFFF that a face can draw, with its stand-in.

@@ -252,6 +252,10 @@ std::unique_ptr<FontSet, void (*)(FontSet*)> install_fonts(ImGuiIO& io, float pi
 bool add_glyph(FontSet& set, std::size_t size_index, ImWchar c, int frame) {
   if (set.faceless[c]) return false;
   BakedSize& size = set.sizes[size_index];
+  if (size.room_full_frame == frame) {
+    set.lacked_room = true;
+    return false;
+  }
   GlyphBitmap g;
   if (!draw_for_size(set, size, code_point_of(set, c), g)) {
     set.faceless[c] = true;
@@ -269,6 +273,7 @@ bool add_glyph(FontSet& set, std::size_t size_index, ImWchar c, int frame) {
                                 down * cell_h, frame, evicted);
   for (std::uint32_t owner : evicted) forget_glyph(set, owner);
   if (!ref.valid() || !atlas.TexPixelsAlpha8) {
+    size.room_full_frame = frame;
     set.lacked_room = true;
     return false;
   }

@@ -24,6 +24,7 @@ constexpr float kMenuButtonMinHeight = 18.0f;      // points
 constexpr float kHorizontalSeparatorSpace = 6.0f;  // points taken by a menu separator
 constexpr int kShadowCornerSteps = 8;              // arc steps per corner of a shadow
 constexpr float kShadowMinSide = 0.1f;             // points a shadow keeps when its blur is clamped
+constexpr float kMinChildHeight = 4.0f;            // points: BeginChild's least size
 
 // What ImGui's button behaviour reported for one item.
 struct ItemState {
@@ -358,6 +359,17 @@ ListRow list_row(const void* key, ImVec2 size) {
 }
 
 bool window_draws_items() { return !ImGui::GetCurrentWindow()->SkipItems; }
+
+bool begin_scroll_area(const char* id, float content_height, ImGuiWindowFlags flags) {
+  // As BeginChild sizes it, and as ImGui measures content (whole points).
+  const float height = std::max(ImGui::GetContentRegionAvail().y, kMinChildHeight);
+  const float content = std::floor(content_height);
+  flags |= content > height ? ImGuiWindowFlags_AlwaysVerticalScrollbar
+                            : ImGuiWindowFlags_NoScrollbar;
+  // The scroll bar's grab too is sized from this frame's content.
+  ImGui::SetNextWindowContentSize(ImVec2(0.0f, content));
+  return ImGui::BeginChild(id, ImVec2(0.0f, 0.0f), false, flags);
+}
 
 void panel_edge(ImVec2 min, ImVec2 max) {
   fill_line(ImGui::GetBackgroundDrawList(ImGui::GetMainViewport()), min, max, kSeparator);

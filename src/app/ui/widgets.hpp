@@ -87,6 +87,13 @@ ListRow list_row(const void* key, ImVec2 size);
 // The current window draws its items (it is not collapsed or clipped away).
 bool window_draws_items();
 
+// A child window over the rest of the current one that scrolls vertically,
+// for content content_height points high: its scroll bar, and the bar's grab,
+// are right from the first frame (ImGui alone goes by the frame before, so a
+// list that grows would first draw without a bar, then with a whole-track
+// grab). Close it with ImGui::EndChild whatever this returns.
+bool begin_scroll_area(const char* id, float content_height, ImGuiWindowFlags flags = 0);
+
 // An invisible region of size at the cursor that takes both mouse buttons
 // and lets a widget placed over it later still get the pointer; true on a
 // press.

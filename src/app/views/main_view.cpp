@@ -113,7 +113,7 @@ void refresh_layout(App& app, ImVec2 chart_min, ImVec2 chart_max) {
   key.width = key_coordinate(chart_max.x - chart_min.x);
   key.height = key_coordinate(chart_max.y - chart_min.y);
   key.node = app.view_root;
-  key.kind = static_cast<std::uint8_t>(app.view);
+  key.kind = app.view;
 
   const LayoutKey& held = app.layout_key;
   if (held.kind != kLayoutStale && held == key) return;
