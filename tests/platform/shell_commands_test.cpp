@@ -2,6 +2,7 @@
 // gdbus and xdg-open programs on PATH and a fake pkexec in the system's
 // folder, all recording their arguments.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,6 +63,23 @@ TEST(PickFolder, RunsThePickerFoundOnPathAndReadsItsAnswer) {
     }
     EXPECT_TRUE(testfake::children_gone(milliseconds(0))) << "the picker was not waited for";
   }
+}
+
+// The program ignores SIGPIPE for its own writes; a program it starts must
+// not inherit that, or a pipe it writes to would fail it in ways it never
+// expects.
+TEST(PickFolder, StartsThePickerWithBrokenPipesAtTheirDefault) {
+  testfake::FakePrograms fakes;
+  // Answers with its own mask of ignored signals, as the "chosen" folder.
+  fakes.add("zenity", "/bin/sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status");
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+  const std::optional<std::string> mask = platform::pick_folder("x");
+  ::sigaction(SIGPIPE, &before, nullptr);
+  ASSERT_TRUE(mask) << "the picker did not answer";
+  const unsigned long long ignored = std::stoull(*mask, nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0U) << "SigIgn " << *mask;
 }
 
 // ---------------------------------------------------------------------------
@@ -306,6 +324,8 @@ TEST(RestartElevated, TakesPkexecAndEnvFromTheSystemFoldersOnly) {
 }
 
 TEST(RestartElevated, WithoutPkexecInTheSystemFoldersSaysWhyAndRunsNothing) {
+  // What an earlier case started is gone first, so that a child seen below is this one's.
+  ASSERT_TRUE(testfake::children_gone(kWait));
   testfake::FakePrograms fakes;
   if (const std::string why = fakes.hide_system("pkexec"); !why.empty()) GTEST_SKIP() << why;
   fakes.add("pkexec", "", "/bin/bash");  // planted on PATH
