@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -622,6 +623,30 @@ TEST(WineWindow, TitleCarriesTheProgramFileDateAndTheIconIsDrawn) {
   EXPECT_TRUE(w.program->stop(kStopGrace));
 }
 
+namespace {
+
+// The folder dialog's picture once it is still (the same at two looks in a
+// row), holds more than one colour and differs from other; none within
+// kActionDeadline.
+std::optional<std::vector<std::uint8_t>> still_dialog_picture(
+    const std::string& dialog, const std::vector<std::uint8_t>& other) {
+  std::vector<std::uint8_t> last;
+  for (const auto deadline = std::chrono::steady_clock::now() + kActionDeadline;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(kPollPause)) {
+    const std::optional<e2e::PngImage> seen = e2e::capture_window(display(), dialog);
+    if (!seen || seen->rgba.size() < 4) continue;
+    const std::vector<std::uint8_t>& now = seen->rgba;
+    bool one_colour = true;
+    for (std::size_t i = 4; i < now.size() && one_colour; i += 4)
+      one_colour = std::equal(now.begin() + i, now.begin() + i + 3, now.begin());
+    if (!one_colour && now != other && now == last) return now;
+    last = now;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // The folder picker (the shell's dialog in folder mode): the folder typed
 // into it is scanned, and the scripted screenshot then shows it as a run
 // with --scan of the same folder does.
@@ -659,12 +684,15 @@ TEST(WineFolderPicker, TheChosenFolderIsScanned) {
     }
   }
   ASSERT_TRUE(dialog) << "no folder dialog; the program wrote:\n" << e2e::text_of(w.log);
-  // The dialog takes keys once it has drawn its controls.
-  std::this_thread::sleep_for(3s);
+  // The dialog takes keys once it has drawn its controls: its picture holds
+  // more than its background and stays so from one look to the next.
+  const std::optional<std::vector<std::uint8_t>> drawn = still_dialog_picture(*dialog, {});
+  ASSERT_TRUE(drawn) << "the folder dialog never drew its controls";
   const testsupport::ProgramRun typed = e2e::tool(
       display(), {VELORAN_XDOTOOL, "type", "--delay", "50", windows_path(folder.root() / "data")});
   ASSERT_EQ(typed.exit_code, 0) << typed.err;
-  std::this_thread::sleep_for(500ms);
+  // Return only once the typed name shows in the dialog.
+  ASSERT_TRUE(still_dialog_picture(*dialog, *drawn)) << "the typed folder never showed";
   e2e::tool(display(), {VELORAN_XDOTOOL, "key", "Return"});
   for (const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
        veloran.running() && std::chrono::steady_clock::now() < deadline;)
