@@ -59,6 +59,13 @@ struct TreemapTile {
   bool show_label = false;               // folder tile with a name strip kept free at its top
 };
 
+// A top-level child's colour key: its position among the children of the
+// folder on view, modulo kColorKeyModulus.
+inline constexpr std::uint32_t kColorKeyModulus = 60'000;
+inline std::uint16_t color_key_of(std::size_t position) {
+  return static_cast<std::uint16_t>(position % kColorKeyModulus);
+}
+
 // Appends the tiles of node's children inside (x0, y0, x1, y1) to out, in
 // pre-order (each folder tile is followed by everything inside it), largest
 // sibling first; folders are laid out again inside their tile, inset and below
@@ -66,12 +73,6 @@ struct TreemapTile {
 // after them, get nothing. The tiles made here get depth; color_key is
 // inherited_key, or the child's position modulo 60000 when it is absent (the
 // top call: depth 1, no key, an empty out). Stops at kMaxTreemapTiles.
-// A top-level child's colour key: its position among the children of the
-// folder on view, modulo kColorKeyModulus.
-inline constexpr std::uint32_t kColorKeyModulus = 60'000;
-inline std::uint16_t color_key_of(std::size_t position) {
-  return static_cast<std::uint16_t>(position % kColorKeyModulus);
-}
 void layout_treemap(const scan::NodeTree& nodes, scan::NodeIndex node, float x0, float y0, float x1,
                     float y1, std::uint8_t depth, std::optional<std::uint16_t> inherited_key,
                     std::vector<TreemapTile>& out);
