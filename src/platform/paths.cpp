@@ -3,6 +3,10 @@
 
 #include "platform/text.hpp"
 
+#ifdef _WIN32
+#include "platform/windows/full_path.hpp"
+#endif
+
 namespace platform {
 namespace {
 
@@ -115,16 +119,7 @@ void finish_full_path(NativeString& path) {
   if (path.size() == 2) path.push_back(L'\\');
 }
 std::string absolute_root(std::string_view path) {
-  const auto full_path = [](const std::u16string& relative, std::u16string& absolute) {
-    std::error_code ec;
-    // libstdc++ makes a relative path absolute with GetFullPathNameW.
-    const std::filesystem::path full = std::filesystem::absolute(
-        std::filesystem::path(NativeString(relative.begin(), relative.end())), ec);
-    if (ec) return false;
-    absolute.assign(full.native().begin(), full.native().end());
-    return true;
-  };
-  return utf16_to_utf8(absolute_root_windows(utf8_to_utf16(path), full_path));
+  return utf16_to_utf8(absolute_root_windows(utf8_to_utf16(path), full_path_name));
 }
 #else
 NativeString native_from_text(std::string_view text) { return NativeString(text); }
